@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QTcpSocket>
@@ -648,10 +649,18 @@ bool Server::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* so
     }
 
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(httpRequest, socket));
-    auto write = [responder, response, socket = QPointer<QTcpSocket>(socket)] {
+    auto write = [responder, response, socket = QPointer<QTcpSocket>(socket), sendsDate = sendsDate_] {
         if (!socket)
             return;
-        responder->write(response.body, response.contentType, static_cast<QHttpServerResponder::StatusCode>(response.status));
+        const auto status = static_cast<QHttpServerResponder::StatusCode>(response.status);
+        if (!sendsDate) {
+            responder->write(response.body, response.contentType, status);
+            return;
+        }
+        // As web servers write it (RFC 9110): the time the reply goes, in whole seconds.
+        const QByteArray date =
+            QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1();
+        responder->write(response.body, {{"Content-Type", response.contentType}, {"Date", date}}, status);
     };
     if (auto kept = held_.find(request.path); kept != held_.end())
         kept->append(delay.count() > 0 ? std::function<void()>([this, delay, write] { QTimer::singleShot(delay, this, write); })

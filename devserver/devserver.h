@@ -207,6 +207,10 @@ public:
     void clearOverride(const QString& path);
     void clearOverrides();
 
+    // Every reply carries the HTTP "Date" header, the server's time when it is written, as web servers
+    // send it; sendDate(false) leaves it out from now on.
+    void sendDate(bool send) { sendsDate_ = send; }
+
     // Held replies: from hold(path) on, a request to the path is handled as usual (a write is stored at
     // once) but its reply is kept back until release(path) sends every kept reply, in order, and ends the
     // hold. heldCount(path) says how many replies wait.
@@ -274,6 +278,7 @@ private:
     std::function<void(const Server&)> onEnd_;
     std::optional<QStringList> domainList_;
     bool offline_ = false;
+    bool sendsDate_ = true;
     QHash<QString, int> offlineAt_;
     std::optional<Chaos> chaos_;
     std::mt19937 dice_;

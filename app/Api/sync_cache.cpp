@@ -7,8 +7,10 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimeZone>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -27,36 +29,66 @@ RecordMap noChanges()
     return {{"has_changes", false}, {"updated_models", boost::json::array()}};
 }
 
-// The current UTC time as the cursor's ISO-8601 text.
+// The current UTC time as the cursor's ISO-8601 text: only sent when no cursor is stored.
 boost::json::value utcNow()
 {
     return boost::json::value(Clock::nowUtc().toString(Qt::ISODateWithMs).toStdString());
 }
 
-// The change log, whether the server answered it (a JSON object with status 200), and whether it
-// refused the check as busy.
+// Whether a "last_sync_time" is a date the server reads back: ISO-8601 text.
+QDateTime readableTime(const boost::json::value& value)
+{
+    if (!value.is_string())
+        return {};
+    const QString text = json::textOf(value);
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return time.isValid() ? time : QDateTime::fromString(text, Qt::ISODate);
+}
+
+bool isReadableTime(const boost::json::value& value)
+{
+    return readableTime(value).isValid();
+}
+
+// The server's time of a reply, from its HTTP "Date" ("Sun, 06 Nov 1994 08:49:37 GMT"); invalid when
+// absent or unreadable.
+QDateTime replyDate(const net::HttpResponse& response)
+{
+    for (const auto& [name, value] : response.headers) {
+        if (name.compare("Date", Qt::CaseInsensitive) != 0)
+            continue;
+        const QString text = QString::fromLatin1(value).trimmed();
+        QDateTime date = QLocale::c().toDateTime(text, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+        if (date.isValid())
+            date.setTimeZone(QTimeZone::utc());
+        else
+            date = QDateTime::fromString(text, Qt::RFC2822Date);
+        return date.toUTC();
+    }
+    return {};
+}
+
+// The change log, whether the server answered it (a JSON object with status 200), whether it refused
+// the check as busy, and the times the server gave: the cursor the check sent when it was one of the
+// server's (not the current time sent for want of one), and the reply's own "Date".
 struct ChangeCheck {
     RecordMap reply;
     bool busy = false;
     bool answered = false;
+    QDateTime sent;
+    QDateTime serverDate;
 };
-
-// Whether a "last_sync_time" is a date the server reads back: ISO-8601 text.
-bool isReadableTime(const boost::json::value& value)
-{
-    if (!value.is_string())
-        return false;
-    const QString text = json::textOf(value);
-    return QDateTime::fromString(text, Qt::ISODateWithMs).isValid() || QDateTime::fromString(text, Qt::ISODate).isValid();
-}
 
 QCoro::Task<ChangeCheck> checkChanges()
 {
     auto stored = co_await HiveService::readData(lastSyncTimeKey);
     boost::json::value since = utcNow();
+    QDateTime sent;
     // A cursor that is not a date (kept by an earlier version) is not sent back: the server refuses it.
-    if (stored && isReadableTime(*stored))
+    if (stored && isReadableTime(*stored)) {
+        sent = readableTime(*stored);
         since = std::move(*stored);
+    }
 
     const RecordMap body{{"last_sync_time", std::move(since)}};
     const net::HttpResponse response = co_await net::send(
@@ -84,7 +116,23 @@ QCoro::Task<ChangeCheck> checkChanges()
         api::log(QString::fromUtf8("checkUpdatesSince : The reply is not a JSON object"));
         co_return ChangeCheck{noChanges()};
     }
-    co_return ChangeCheck{std::move(reply->get_object()), false, true};
+    co_return ChangeCheck{std::move(reply->get_object()), false, true, sent, replyDate(response)};
+}
+
+// Where an answered check moves the cursor once its changes are applied: to the reply's
+// "last_sync_time" when it is a date. Else to a time the server gave, never the computer's own clock
+// (which may run ahead of the server's, and the cursor would pass changes no check reported): the
+// reply's "Date" less a second (the header counts whole seconds and is written after the change log
+// was read; changes of that second are reported again, which costs nothing but their refetch), unless
+// the cursor sent is later. None: the cursor stays where it is.
+std::optional<boost::json::value> nextCursor(const boost::json::value& replyTime, const ChangeCheck& check)
+{
+    if (isReadableTime(replyTime))
+        return replyTime;
+    const QDateTime date = check.serverDate.isValid() ? check.serverDate.addSecs(-1) : QDateTime();
+    if (!date.isValid() || (check.sent.isValid() && date <= check.sent))
+        return std::nullopt;
+    return boost::json::value(date.toUTC().toString(Qt::ISODateWithMs).toStdString());
 }
 
 // The pages of a refetch, or none when it failed (already logged): refused by the server in its own JSON,
@@ -248,53 +296,97 @@ QCoro::Task<bool> storePages(boost::json::array records, boost::json::value last
     co_return co_await HiveService::writeAll(std::move(writes), work);
 }
 
-// What the runs of a session learnt of the pages the server refuses in its own JSON; sign-out forgets
-// it. With the change-log cursor ("last_sync_time") and the registry, it is the whole state of the
-// synchroniser:
+// The synchroniser's state, and what moves it. One rule holds through every kind of run (the whole
+// registry on the home timers and after an edit, one page read for the first time, a child list after
+// a note): the stored cursor never moves past a change that the cache has not applied, or that it owes
+// in the store.
 //
-//   cursor     moves to the check's "last_sync_time" (a date the server can read back, else the run's
-//              own time) once the run has stored what it asked for, or once a reply that cannot be
-//              applied has had its pages refetched. It stays on an outage, a busy check, a removal the
-//              file refused and a set the server answered no page of: the next run sees those changes
-//              again.
+//   cursor     ("last_sync_time") moves once the run has applied its check to every page of the
+//              registry, not only to the pages it was given: the deletions in the file, the pages of
+//              the changed models (and those a deletion shifted) stored, or owed. It moves to the
+//              check's "last_sync_time" when that is a date, else to a time the server gave
+//              (nextCursor), never to the computer's clock. A reply that cannot be applied (an event
+//              that is not a map, no boolean "has_changes", ...) names no pages: every registered page
+//              is refetched before the cursor moves. It stays on an outage, a busy check, a removal
+//              the file refused and a set the server answered no page of: the next run sees those
+//              changes again.
 //   registry   changed by reads and sign-out only, never here.
-//   badPages   pages refused alone while another page was answered. The cursor moved past changes
-//              they missed, so every run asks for them, whatever changed, all together in one request
-//              apart from the rest; each page answered is stored whole and leaves the set.
-//   splitWait  refused runs left before a refused set of two pages or more is looked into page by
-//              page again: every such run sets it to 2, a run that meets a refused set it does not
-//              look into takes one off, so one run in every three that meet a refused set looks into
-//              it. Only runs that meet a refused set change it, so nothing holds it.
-//   lastAlone  the known refused page last asked for alone; the next is the one after it by name
-//              (the first after the last), so that each of k pages is asked alone once in k turns.
+//   owed       (box key "sync_refused_pages") pages refused alone while another page was answered. The
+//              cursor moved past changes they missed, so every run asks for them, whatever changed,
+//              apart from the rest; each leaves once stored whole. Kept in the store with the cache,
+//              under the session's work: a restart asks for them again, sign-out clears them with it.
+//   splitWait  refused runs left before a refused set of pages not owed is looked into page by page
+//              again: a split sets it to 2, a run whose set is refused and not looked into takes one
+//              off, so one run in every three that meet a refused set looks into it. A split that found
+//              every page refused sets it to 2 and 1 in turn (shortWait), so that a server refusing
+//              everything on every second or third run cannot have every split fall on those runs.
+//   aloneWait  runs left before one owed page is asked alone in place of the owed set (two pages or
+//              more): a turn, or pages becoming owed, sets it to 2; a run whose owed set is refused
+//              together, or that the server answered nothing of, takes one off. It is apart from
+//              splitWait, so that a server that now and then refuses everything (and has the other pages
+//              split) never takes the owed pages' turn: a turn due on such a run is the next answered
+//              run's.
+//   lastAlone  the owed page last asked alone; the next is the one after it by name (the first after
+//              the last), so that each of k pages is asked alone once in k turns.
+// splitWait, aloneWait and lastAlone only spread requests: they live in memory and start again with a
+// session or a process.
 //
-// A set answered is stored (its pages known refused leave badPages) and lets the cursor move; a run
-// that has stored every page it asked for sets no state but the cursor. An outage (api::isOutage) ends
-// the run and moves nothing. Looking into a refused set of pages not known refused splits it page by
-// page (one request more for each of its pages, on a run that meets them before they are known, or
-// when the server refuses everything): the pages answered alone are stored, and those refused join
-// badPages when a page of the run was answered (when none was, the server refuses everything: the
-// cursor stays and nothing joins). Looking into badPages (two pages or more) asks for one page alone in
-// place of the set, the next in turn: stored, it leaves badPages; refused, it stays. So a run whose
-// other pages are answered costs 3 requests whatever the number of pages known refused, and a page
-// answered again is found within 3 * k runs that meet k pages refused together; when every page is
-// answered again, the set is, and they all leave on the run that asks for it.
+// Looking into a refused set of pages not owed splits it page by page (one request more for each of
+// its pages): the pages answered alone are stored, and those refused become owed when a page of the run
+// was answered (when none was, the server refuses everything: the cursor stays and nothing is owed). So
+// a run whose other pages are answered costs 3 requests whatever the number k of pages owed, and a page
+// owed that the server answers again is stored within 3k + 2 runs that meet refusals, and one more for
+// each run in a row in which the server answered nothing when its turn came due; when the server
+// answers every owed page again, the owed set is, and they all leave on the run that asks for it.
 struct Refusals {
     session::Work work = session::Work::now();
-    QSet<QString> badPages;
     int splitWait = 0;
+    bool shortWait = false; // the next look that finds every page refused waits one run less
+    int aloneWait = 0;
     QString lastAlone;
 };
 
-// Refused runs between two splits of a refused set.
+// Refused runs between two splits of a refused set, and between two turns of an owed page alone.
 constexpr int refusedRunsBeforeSplit = 2;
+
+constexpr const char* owedKey = "sync_refused_pages";
 
 Refusals& refusalsOf(const session::Work& work)
 {
     static Refusals refusals;
     if (refusals.work.ended())
-        refusals = Refusals{work, {}, 0, {}};
+        refusals = Refusals{work};
     return refusals;
+}
+
+// The pages owed, by name, as stored.
+QStringList owedPages()
+{
+    QStringList pages;
+    if (const auto stored = HiveService::shared(owedKey); stored && stored->is_array())
+        for (const auto& key : stored->get_array())
+            if (key.is_string())
+                pages << json::textOf(key);
+    return pages;
+}
+
+// Stores the pages owed with those that `joined` and without those that `left`.
+QCoro::Task<> changeOwed(QStringList joined, QStringList left, session::Work work)
+{
+    const QStringList before = owedPages();
+    QStringList pages = before;
+    for (const QString& key : joined)
+        if (!pages.contains(key))
+            pages << key;
+    for (const QString& key : left)
+        pages.removeAll(key);
+    pages.sort();
+    if (pages == before)
+        co_return;
+    boost::json::array list;
+    for (const QString& key : pages)
+        list.emplace_back(key.toStdString());
+    co_await HiveService::writeData(owedKey, std::move(list), work);
 }
 
 // A page asked for alone: stored, refused by the server in its own JSON, or neither (an outage, the
@@ -317,8 +409,8 @@ QCoro::Task<Alone> refetchAlone(boost::json::value module, boost::json::value la
 }
 
 // One set of pages asked for: the pages stored and those the server refused; `failed` when the run ends
-// (an outage, the session ended, the file refused a page); `deferred` when the set was refused whole
-// and not split, as splitWait says.
+// (an outage, the session ended, the file refused a page); `deferred` when a set of two pages or more
+// was refused whole and not looked into.
 struct AskedSet {
     bool failed = false;
     bool deferred = false;
@@ -326,8 +418,9 @@ struct AskedSet {
     QStringList refused;
 };
 
+// With `mayLookInto`, a refused set is split page by page when splitWait says so.
 QCoro::Task<AskedSet> askSet(boost::json::array set, boost::json::value lastUpdated, session::Work work,
-                             std::optional<SyncCache::PreparedChanges::Deletions> changedIds)
+                             std::optional<SyncCache::PreparedChanges::Deletions> changedIds, bool mayLookInto)
 {
     AskedSet out;
     QStringList keys;
@@ -348,7 +441,7 @@ QCoro::Task<AskedSet> askSet(boost::json::array set, boost::json::value lastUpda
         co_return out;
     }
     Refusals& known = refusalsOf(work);
-    if (set.size() < 2 || known.splitWait > 0) {
+    if (!mayLookInto || set.size() < 2 || known.splitWait > 0) {
         out.deferred = set.size() >= 2;
         out.refused = keys;
         co_return out;
@@ -363,6 +456,12 @@ QCoro::Task<AskedSet> askSet(boost::json::array set, boost::json::value lastUpda
         }
         (page == Alone::Stored ? out.stored : out.refused).append(key);
     }
+    // A look that found every page refused (the server refuses everything now) is due again after two
+    // runs and one run in turn, so that a server refusing everything on every second or third run is
+    // still looked into on a run it answers.
+    Refusals& after = refusalsOf(work);
+    after.splitWait = out.stored.isEmpty() && after.shortWait ? refusedRunsBeforeSplit - 1 : refusedRunsBeforeSplit;
+    after.shortWait = out.stored.isEmpty() && !after.shortWait;
     co_return out;
 }
 
@@ -381,21 +480,21 @@ std::size_t nextInTurn(const boost::json::array& set, const QString& last)
     return after.value_or(first.value_or(0));
 }
 
-// Refetches the pages, with every page known refused, and stores them. True once they are dealt with;
-// false on an outage (no reply, a busy server, a gateway's or proxy's answer: api::isOutage) or when
-// the server answered none of the pages not known refused: then nothing more is asked, and the caller
-// keeps the cursor, so that the next run asks again. The pages known refused are asked for together in
-// one request after the rest, or one of them alone in its turn (1 request more, whatever their number);
-// see Refusals for when.
+// Refetches the pages, with every page owed, and stores them. True once they are dealt with; false on
+// an outage (no reply, a busy server, a gateway's or proxy's answer: api::isOutage) or when the server
+// answered none of the pages not owed: then nothing more is asked, and the caller keeps the cursor, so
+// that the next run asks again. The pages owed are asked for together in one request after the rest,
+// or one of them alone in its turn (1 request more, whatever their number); see Refusals for when.
 QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value lastUpdated, session::Work work,
                                   std::optional<SyncCache::PreparedChanges::Deletions> changedIds = std::nullopt)
 {
+    const QStringList owed = owedPages();
     boost::json::array rest;
     boost::json::array bad;
     QSet<QString> badAsked;
     for (auto& module : modules) {
         const QString key = dataKeyOf(module);
-        if (refusalsOf(work).badPages.contains(key)) {
+        if (owed.contains(key)) {
             if (!badAsked.contains(key))
                 bad.push_back(std::move(module));
             badAsked.insert(key);
@@ -403,56 +502,59 @@ QCoro::Task<bool> refetchAndStore(boost::json::array modules, boost::json::value
             rest.push_back(std::move(module));
         }
     }
-    // The pages known refused missed changes the cursor has moved past: every run asks for them.
-    for (const QString& key : refusalsOf(work).badPages)
+    // The pages owed missed changes the cursor has moved past: every run asks for them.
+    for (const QString& key : owed)
         if (!badAsked.contains(key))
             bad.push_back(moduleMap(key));
 
-    bool deferred = false;
-    const auto waited = [&work, &deferred] {
-        Refusals& known = refusalsOf(work);
-        if (deferred && known.splitWait > 0)
-            --known.splitWait;
-    };
     if (!rest.empty() || bad.empty()) {
-        AskedSet asked = co_await askSet(std::move(rest), lastUpdated, work, changedIds);
+        AskedSet asked = co_await askSet(std::move(rest), lastUpdated, work, changedIds, true);
         if (asked.failed)
             co_return false;
-        deferred = asked.deferred;
+        Refusals& known = refusalsOf(work);
+        if (asked.deferred && known.splitWait > 0)
+            --known.splitWait;
         if (asked.stored.isEmpty()) {
-            waited();
-            co_return false; // no page answered: the next run sees these changes again
+            // No page answered: the next run sees these changes again. The owed pages' turn comes
+            // round all the same, and waits for the next run the server answers.
+            if (bad.size() >= 2 && known.aloneWait > 0)
+                --known.aloneWait;
+            co_return false;
         }
-        for (const QString& key : asked.refused) {
+        // Pages just refused alone are not asked alone again before their turn comes round.
+        if (!asked.refused.isEmpty())
+            refusalsOf(work).aloneWait = refusedRunsBeforeSplit;
+        for (const QString& key : asked.refused)
             api::console(QString::fromUtf8("getDataForChangedModels: the server refuses the page ") + key +
                          QString::fromUtf8(" alone; it is asked for apart from now on, its cached rows stay"));
-            refusalsOf(work).badPages.insert(key);
-        }
+        const QStringList none;
+        co_await changeOwed(asked.refused, none, work);
     }
-    if (bad.size() >= 2 && refusalsOf(work).splitWait == 0) {
+    if (Refusals& known = refusalsOf(work); bad.size() >= 2 && known.aloneWait == 0) {
         // One of them alone in place of the set, the next in turn; its write names no rows either.
-        Refusals& known = refusalsOf(work);
-        known.splitWait = refusedRunsBeforeSplit;
+        known.aloneWait = refusedRunsBeforeSplit;
         const std::size_t turn = nextInTurn(bad, known.lastAlone);
         const QString key = dataKeyOf(bad[turn]);
         known.lastAlone = key;
         const Alone page = co_await refetchAlone(std::move(bad[turn]), lastUpdated, work, std::nullopt);
         if (page == Alone::Failed)
             co_return false;
-        if (page == Alone::Stored)
-            refusalsOf(work).badPages.remove(key);
+        if (page == Alone::Stored) {
+            const QStringList none;
+            const QStringList left{key};
+            co_await changeOwed(none, left, work);
+        }
     } else if (!bad.empty()) {
         // The pages missed the changes of the runs that they were refused in: their writes name no rows,
-        // so that listeners read all of them.
-        AskedSet asked = co_await askSet(std::move(bad), lastUpdated, work, std::nullopt);
+        // so that listeners read all of them. Refused again, their cached rows stay.
+        AskedSet asked = co_await askSet(std::move(bad), lastUpdated, work, std::nullopt, false);
         if (asked.failed)
             co_return false;
-        deferred = deferred || asked.deferred;
-        for (const QString& key : asked.stored)
-            refusalsOf(work).badPages.remove(key);
-        // Refused again: their cached rows stay until the server answers them.
+        if (Refusals& again = refusalsOf(work); asked.deferred && again.aloneWait > 0)
+            --again.aloneWait;
+        const QStringList none;
+        co_await changeOwed(none, asked.stored, work);
     }
-    waited();
     co_return true;
 }
 
@@ -542,9 +644,6 @@ QCoro::Task<boost::json::array> withRegistry(boost::json::array modules)
 
 QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::array modules, session::Work work)
 {
-    // The run's own time, taken before its check: the cursor for a reply without a readable time of
-    // its own (no change made after it can have been reported by the check).
-    const boost::json::value runTime = utcNow();
     ChangeCheck check = co_await checkChanges();
     if (work.ended())
         co_return std::nullopt; // signed out meanwhile: nothing of this run is stored
@@ -564,17 +663,21 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
         prepared = prepareModels(reply);
 
     if (!prepared.status) {
-        // No changes, the check failed, or a reply that cannot be applied: refetch every given page.
-        // Such a reply still moves the cursor past its events, so that no reply holds back later runs;
-        // one without a boolean "has_changes" then fails the run to its caller, which logs it.
+        // No changes, the check failed, or a reply that cannot be applied: refetch every given page, and
+        // for a reply that cannot be applied every registered page too (its changes may touch any of
+        // them). Such a reply still moves the cursor past its events, so that no reply holds back later
+        // runs; one without a boolean "has_changes" then fails the run to its caller, which logs it.
+        const bool unapplied = check.answered && !(readable && !hasChanges->get_bool());
         if (readable && hasChanges->get_bool())
-            api::log(QString::fromUtf8("checkUpdatesSince : The change log reply cannot be applied; every given page is refetched"));
-        const bool stored = co_await refetchAndStore(std::move(modules), lastUpdated, work);
-        if (stored && check.answered) {
-            // A reply without a readable time of its own moves the cursor to the run's time.
-            boost::json::value cursor = isReadableTime(lastUpdated) ? lastUpdated : runTime;
-            co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor), work);
-        } // else an outage: nothing is stored; the cursor stays
+            api::log(QString::fromUtf8("checkUpdatesSince : The change log reply cannot be applied; every page is refetched"));
+        boost::json::array pages = std::move(modules);
+        if (unapplied)
+            pages = co_await withRegistry(std::move(pages));
+        const bool stored = co_await refetchAndStore(std::move(pages), lastUpdated, work);
+        if (stored && check.answered)
+            if (auto cursor = nextCursor(lastUpdated, check))
+                co_await HiveService::writeData(lastSyncTimeKey, std::move(*cursor), work);
+        // else an outage: nothing is stored; the cursor stays
         if (check.answered && !readable)
             co_return QString::fromUtf8("The change log reply has no boolean \"has_changes\"");
         co_return std::nullopt;
@@ -594,15 +697,14 @@ QCoro::Task<std::optional<QString>> SyncCache::loadModulesData(boost::json::arra
             if (std::none_of(pages.begin(), pages.end(), [&key](const boost::json::value& module) { return dataKeyOf(module) == key; }))
                 pages.push_back(std::move(page));
         }
-    // Pages known refused are asked for by every run, also one that has nothing else to refetch.
-    const bool refetching = !pages.empty() || !refusalsOf(work).badPages.isEmpty();
+    // Pages owed are asked for by every run, also one that has nothing else to refetch.
+    const bool refetching = !pages.empty() || !owedPages().isEmpty();
     if (refetching && !co_await refetchAndStore(std::move(pages), lastUpdated, work, prepared.changedEventIds))
         co_return std::nullopt; // no page answered: the next run sees these changes again
-    // Only now that the check's deletions and pages are stored does the cursor move past its events.
-    boost::json::value cursor(prepared.lastCreatedAt.toStdString());
-    if (!isReadableTime(cursor))
-        cursor = runTime; // a time the server would refuse is never sent back
-    co_await HiveService::writeData(lastSyncTimeKey, std::move(cursor), work);
+    // Only now that the check's deletions and pages are stored (or owed) does the cursor move past its
+    // events.
+    if (auto cursor = nextCursor(boost::json::value(prepared.lastCreatedAt.toStdString()), check))
+        co_await HiveService::writeData(lastSyncTimeKey, std::move(*cursor), work);
     co_return std::nullopt;
 }
 

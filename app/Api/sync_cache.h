@@ -38,18 +38,20 @@ public:
 
     // One whole run over the module maps ({"dataKey", "lastUpdated"}). Besides them, the check's
     // changes are applied to every page of the registry, and a page that a deletion left short of rows
-    // that follow it is refetched with the later pages of its list in the run's one refetch. Every
-    // answered check moves the change-log cursor once the run has stored what it asked for (to the
-    // reply's "last_sync_time" when it is a readable date, else to the run's own time); a reply that
+    // that follow it is refetched with the later pages of its list in the run's one refetch. The
+    // change-log cursor never moves past a change the cache has not applied: an answered check moves
+    // it once the run has stored (or owes) what the check told, to the reply's "last_sync_time" when it
+    // is a readable date, else to a time the server gave (never the computer's clock); a reply that
     // cannot be applied (no boolean "has_changes", an event that is not a map, ...) is logged once and
-    // the given pages are refetched as after a reply without changes. An outage (api::isOutage) is not a
-    // bad page: a run whose refetch meets one keeps the cursor, changes no page and sends nothing more,
-    // and after a refusal of the check that says the server is busy (api::isBusy) the run asks for
-    // nothing more. A set the server refuses in its own JSON is asked for page by page (at least once in
-    // every three runs that meet one); a page refused alone while others were answered keeps its cached
-    // rows and is asked for, with every such page, in one request of every later run until answered.
-    // The registry is never changed here. Answers the error of a reply without a boolean "has_changes"
-    // (the caller logs it), none otherwise; the run stores nothing once the session of `work` ended.
+    // every given and registered page is refetched. An outage (api::isOutage) is not a bad page: a run
+    // whose refetch meets one keeps the cursor, changes no page and sends nothing more, and after a
+    // refusal of the check that says the server is busy (api::isBusy) the run asks for nothing more. A
+    // set the server refuses in its own JSON is asked for page by page (at least once in every three
+    // runs that meet one); a page refused alone while others were answered keeps its cached rows, is
+    // owed (kept in the store until sign-out) and is asked for, with every such page, in one request of
+    // every later run until answered. The registry is never changed here. Answers the error of a reply
+    // without a boolean "has_changes" (the caller logs it), none otherwise; the run stores nothing once
+    // the session of `work` ended.
     static QCoro::Task<std::optional<QString>> loadModulesData(boost::json::array modules, session::Work work);
 
     // The change log since the stored "last_sync_time" (the current UTC time when none is stored), or

@@ -505,23 +505,31 @@ private slots:
             QCOMPARE(cachedRows(key), refusedLater.contains(key) ? boost::json::value() : serverRows(key));
     }
 
-    // A "last_sync_time" the client cannot read as a date is never kept: the cursor moves to the run's
-    // own time, and the next check is answered with only its changes.
-    void unreadableTimeIsNotKept_data()
+    // The cursor is the server's time, never the computer's: with the computer's clock three hours
+    // ahead, a reply whose "last_sync_time" is not a date moves the cursor to the reply's "Date" (less a
+    // second), or without one leaves it where it was; a ticket edited after that run is reported by the
+    // next check of a busy tenant (a task edited too), and the ticket list follows the server.
+    void cursorIsTheServersTime_data()
     {
         QTest::addColumn<QString>("time");
         QTest::addColumn<bool>("changes");
+        QTest::addColumn<bool>("date");
         for (const char* time : {"not a date", "", "2026-13-45T99:00:00Z"})
             for (const bool changes : {true, false})
-                QTest::newRow(qPrintable(QString("\"%1\"%2").arg(time, changes ? " with changes" : ""))) << QString(time) << changes;
+                for (const bool date : {true, false})
+                    QTest::newRow(qPrintable(QString("\"%1\"%2%3").arg(time, changes ? " with changes" : "", date ? "" : ", no Date")))
+                        << QString(time) << changes << date;
     }
-    void unreadableTimeIsNotKept()
+    void cursorIsTheServersTime()
     {
         QFETCH(QString, time);
         QFETCH(bool, changes);
+        QFETCH(bool, date);
         const QStringList keys{"TicketF0P1", "TaskF0P1"};
         write(listModules, modules(keys));
         const auto before = startCursorNow();
+        server().sendDate(date);
+        Clock::setNow(QDateTime::currentDateTimeUtc().addSecs(3 * 3600));
         if (changes)
             QVERIFY(server().store().edit("Ticket", "60", {{"title", "Edited"}}));
         server().setOverride("api/checkUpdatesSince", {.reshape = [time](devserver::Response& response) {
@@ -529,20 +537,22 @@ private slots:
                                  reply["last_sync_time"] = time.toStdString();
                                  response.body = QByteArray::fromStdString(json::serialize(reply));
                              }});
-        QTest::qWait(5);
         QVERIFY(!sync(keys));
         const auto cursor = read("last_sync_time").value_or(nullptr);
-        QVERIFY2(cursor.is_string() && QDateTime::fromString(json::textOf(cursor), Qt::ISODateWithMs).isValid(),
-                 json::serialize(cursor).c_str());
-        QVERIFY(cursor != before);
+        const QDateTime moved = QDateTime::fromString(json::textOf(cursor), Qt::ISODateWithMs);
+        QVERIFY2(moved.isValid(), json::serialize(cursor).c_str());
+        QVERIFY2(moved <= QDateTime::currentDateTimeUtc(), json::serialize(cursor).c_str());
+        if (!date)
+            QCOMPARE(cursor, before);
 
         server().clearOverrides();
-        QVERIFY(server().store().edit("Task", "1", {{"name", "Edited"}}));
-        server().clearRequests();
-        QVERIFY(!sync(keys));
-        QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"),
-                 boost::json::value(boost::json::object{{"models", modules({"TaskF0P1"})}}));
-        QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
+        for (int tick = 0; tick < 3; ++tick) {
+            QVERIFY(server().store().edit("Ticket", "59", {{"title", QString("Tick %1").arg(tick).toStdString()}}));
+            QVERIFY(server().store().edit("Task", "1", {{"name", QString("Tick %1").arg(tick).toStdString()}}));
+            QVERIFY(!sync(keys));
+            QCOMPARE(cachedRows("TicketF0P1"), serverRows("TicketF0P1"));
+            QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
+        }
     }
 
     // A run started for one new page applies its check to every registered page: deletions reach a
@@ -566,8 +576,9 @@ private slots:
     }
 
     // A change-log reply the run cannot apply is logged once (by the caller when "has_changes" is not a
-    // boolean), and the run goes on as after a reply without changes: every given page is refetched and
-    // the cursor moves, so that the same reply, met again by every later run, holds back no edit.
+    // boolean), and the run refetches every page its changes may touch: the page it was given (a child
+    // list after a note) and every registered page, in one request; then the cursor moves (to a time of
+    // the server's), so that the same reply, met again by every later run, holds back no edit.
     void unappliedReplyMovesOn_data()
     {
         QTest::addColumn<QString>("shape");
@@ -608,18 +619,167 @@ private slots:
             QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Edit %1").arg(run).toStdString()}}));
             QVERIFY(server().store().remove("Task", QString::number(run + 1)));
             server().clearRequests();
-            QTest::qWait(5);                        // the run's own time is later than the cursor it starts from
-            QCOMPARE(bool(sync(keys)), unreadable); // the caller logs the run's error
+            QTest::qWait(5);                                // the run's own time is later than the cursor it starts from
+            QCOMPARE(bool(sync({"TaskF0P1"})), unreadable); // the caller logs the run's error
             QCOMPARE(server().requests().size(), 2);
-            QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"), boost::json::value(boost::json::object{{"models", modules(keys)}}));
+            QCOMPARE(onlyBody(server(), "api/getDataForChangedModels"),
+                     boost::json::value(boost::json::object{{"models", modules({"TaskF0P1", "TicketF0P1"})}}));
             for (const QString& key : keys)
                 QCOMPARE(cachedRows(key), serverRows(key));
             const auto moved = read("last_sync_time").value_or(nullptr);
-            QVERIFY(moved.is_string()); // a reply without a time of its own: the time of the run
-            QVERIFY(moved != cursor);
+            QVERIFY(moved.is_string());
+            if (shape != "time a number")
+                QVERIFY(moved != cursor);
+            else // a reply without a time of its own: the server's "Date", never later than the server
+                QVERIFY(QDateTime::fromString(json::textOf(moved), Qt::ISODateWithMs) <= QDateTime::currentDateTimeUtc());
         }
         QCOMPARE(logText().count("The change log reply cannot be applied"), unreadable ? 0 : 3);
-        QVERIFY(read("last_sync_time").value_or(nullptr) != before);
+        if (shape != "time a number")
+            QVERIFY(read("last_sync_time").value_or(nullptr) != before);
+    }
+
+    // A page refused alone that missed changes is owed in the store with the cache: after a restart
+    // the first tick of a tenant whose tickets alone change asks for it (and it follows the server
+    // once answered); after a sign-out nothing is owed, and a tick costs two requests.
+    void owedPageOutlivesRestartNotSignOut_data()
+    {
+        QTest::addColumn<bool>("signOut");
+        QTest::newRow("restart") << false;
+        QTest::newRow("sign-out") << true;
+    }
+    void owedPageOutlivesRestartNotSignOut()
+    {
+        QFETCH(bool, signOut);
+        const QString refetch = "api/getDataForChangedModels";
+        const QStringList keys{"TaskF0P1", "LeadsF0P1", "TicketF0P1"};
+        write(listModules, modules(keys));
+        startCursorNow();
+        bool refusing = true;
+        server().setOverride(refetch, {.reshape = [&refusing](devserver::Response& response) {
+                                 if (refusing && response.body.contains("TaskF0P1"))
+                                     response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
+                             }});
+        QVERIFY(!sync(keys));
+        QCOMPARE(refetchedSets(), (QStringList{"TaskF0P1+LeadsF0P1+TicketF0P1", "TaskF0P1", "LeadsF0P1", "TicketF0P1"}));
+        QVERIFY(server().store().edit("Task", "1", {{"name", "Missed while refused"}}));
+        QVERIFY(server().store().edit("Ticket", "60", {{"title", "Edited"}}));
+        QVERIFY(!sync(keys)); // the cursor moves past the task's change
+        refusing = false;
+
+        testsupport::World::settle();
+        if (signOut) {
+            // As sign-out does: the work of the session ends, the box is emptied; the next user signs in.
+            session::Work::endAll();
+            QCoro::waitFor(HiveService::deleteAllData(session::Work::device()));
+            write(listModules, modules(keys));
+            startCursorNow();
+        } else {
+            // A new process: the stores opened again from their files, nothing of the last one in memory.
+            testsupport::World::closeStores();
+            QVERIFY(testsupport::World::openStores());
+            session::Work::endAll();
+        }
+        for (int tick = 0; tick < 5; ++tick) {
+            QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Tick %1").arg(tick).toStdString()}}));
+            server().clearRequests();
+            QVERIFY(!sync(registryKeys()));
+            QCOMPARE(server().requests().size(), signOut || tick > 0 ? 2 : 3);
+            QCOMPARE(refetchedSets().contains("TaskF0P1"), !signOut && tick == 0);
+            QCOMPARE(cachedRows("TicketF0P1"), serverRows("TicketF0P1"));
+            if (!signOut)
+                QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
+        }
+    }
+
+    // Two pages owed; the server answers one of them again, refuses the other, and refuses everything
+    // on every third tick (which has the other pages split): the page answered again follows the server
+    // within 3k + 3 ticks (k = 2), every tick costing 3 requests but the splits.
+    void owedPageAnsweredAgainWithinBound()
+    {
+        const QString refetch = "api/getDataForChangedModels";
+        const QStringList keys{"TaskF0P1", "LeadsF0P1", "TicketF0P1", "CustomerF0P1"};
+        write(listModules, modules(keys));
+        startCursorNow();
+        QStringList refused{"TaskF0P1", "LeadsF0P1"};
+        bool everything = false;
+        server().setOverride(refetch, {.reshape = [&refused, &everything](devserver::Response& response) {
+                                 for (const QString& key : refused)
+                                     if (everything || response.body.contains(key.toUtf8()))
+                                         response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
+                             }});
+        QVERIFY(!sync(keys));               // both owed
+        refused = QStringList{"LeadsF0P1"}; // the task, answered again, has its turn alone last
+        const QString customer = idsOf(serverRows("CustomerF0P1")).first();
+        int followedFrom = -1;
+        for (int tick = 1; tick <= 15; ++tick) {
+            everything = tick % 3 == 0;
+            QVERIFY(server().store().edit("Task", "1", {{"name", QString("Tick %1").arg(tick).toStdString()}}));
+            QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Tick %1").arg(tick).toStdString()}}));
+            QVERIFY(server().store().edit("Customer", customer, {{"name", QString("Tick %1").arg(tick).toStdString()}}));
+            server().clearRequests();
+            QVERIFY(!sync(registryKeys()));
+            const auto requests = server().requests().size();
+            QVERIFY2(requests <= 3 || (everything && requests <= 2 + keys.size() - 1),
+                     qPrintable(QString("tick %1: %2 requests").arg(tick).arg(requests)));
+            everything = false;
+            const bool follows = cachedRows("TaskF0P1") == serverRows("TaskF0P1");
+            if (follows && followedFrom < 0)
+                followedFrom = tick;
+        }
+        QVERIFY2(followedFrom > 0 && followedFrom <= 3 * 2 + 3, qPrintable(QString("followed from tick %1").arg(followedFrom)));
+    }
+
+    // k pages owed cost 3 requests a tick, whatever k: the check, the other pages, and the owed pages
+    // together (or one of them alone in its turn).
+    void owedPagesCostThreeATick_data()
+    {
+        QTest::addColumn<int>("owed");
+        for (const int k : {1, 2, 5, 20})
+            QTest::newRow(qPrintable(QString("k = %1").arg(k))) << k;
+    }
+    void owedPagesCostThreeATick()
+    {
+        QFETCH(int, owed);
+        const QString refetch = "api/getDataForChangedModels";
+        QStringList refused;
+        for (int page = 1; page <= owed; ++page)
+            refused << QString("TaskF0P%1").arg(page);
+        const QStringList keys = refused + QStringList{"TicketF0P1"};
+        write(listModules, modules(keys));
+        startCursorNow();
+        server().setOverride(refetch, {.reshape = [&refused](devserver::Response& response) {
+                                 for (const QString& key : refused)
+                                     if (response.body.contains(('"' + key + '"').toUtf8()))
+                                         response = devserver::Response::json(500, boost::json::object{{"message", "Server Error"}});
+                             }});
+        QVERIFY(!sync(keys));
+        QCOMPARE(server().requests().size(), 2 + keys.size());
+        for (int tick = 0; tick < 7; ++tick) {
+            if (tick % 2)
+                QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Tick %1").arg(tick).toStdString()}}));
+            server().clearRequests();
+            QVERIFY(!sync(registryKeys()));
+            QCOMPARE(server().requests().size(), 3);
+            QCOMPARE(cachedRows("TicketF0P1"), serverRows("TicketF0P1"));
+        }
+    }
+
+    // Forty cached pages of one list, a row of its first page deleted: the run costs two requests (the
+    // check and one refetch of the pages the deletion shifted), and every page follows the server.
+    void fortyPagesWithADeletionCostTwo()
+    {
+        QStringList keys;
+        for (int page = 1; page <= 40; ++page)
+            keys << QString("TicketF0P%1").arg(page);
+        write(listModules, modules(keys));
+        startCursorNow();
+        QVERIFY(!sync(keys)); // no changes: every page cached
+        QVERIFY(server().store().remove("Ticket", idsOf(cachedRows("TicketF0P1")).at(3)));
+        server().clearRequests();
+        QVERIFY(!sync(keys));
+        QCOMPARE(server().requests().size(), 2);
+        for (const QString& key : keys)
+            QCOMPARE(cachedRows(key), serverRows(key));
     }
 
     // Read a page, change tickets on the server, synchronise: the cached page is what a fresh fetch

@@ -1,10 +1,12 @@
 // Open lists following the server through the change-log synchroniser: rows that move between the
-// pages of a paging list, and a seeded walk of server changes and sequences of answer kinds over home
-// ticks that checks the requests and the cursor of every run and, after every answered tick, every
-// open list.
+// pages of a paging list, and a seeded walk of server changes and sequences of answer kinds over the
+// runs the client makes (home ticks over the registry, a child list after a note, a few pages), with
+// sign-outs and restarts, that checks the requests and the cursor of every run and, after every
+// answered run, every open list.
 #include "test_main.h"
 #include "Api/api_types.h"
 #include "Api/sync_cache.h"
+#include "core/clock.h"
 #include "core/http.h"
 #include "core/json.h"
 #include "shared/list/record_list_loader.h"
@@ -15,7 +17,9 @@
 
 #include <devserver.h>
 
+#include <QMap>
 #include <QRandomGenerator>
+#include <array>
 #include <QSet>
 #include <QTest>
 
@@ -66,9 +70,43 @@ void cursorAtServerNow(devserver::Store& store)
                                           session::Work::now()));
 }
 
+QSet<QString> registeredKeys()
+{
+    QSet<QString> keys;
+    for (const auto& module : registeredPages())
+        keys.insert(dataKeyOf(module));
+    return keys;
+}
+
+// A run of the synchroniser over the pages: the home screen's timer gives the registry, a child list
+// after a note its one page.
+std::optional<QString> runOver(const boost::json::array& modules)
+{
+    return QCoro::waitFor(SyncCache::loadModulesData(modules, session::Work::now()));
+}
+
 std::optional<QString> tick()
 {
-    return QCoro::waitFor(SyncCache::loadModulesData(registeredPages(), session::Work::now()));
+    return runOver(registeredPages());
+}
+
+// Sign-out as the client does it (the session's work ends, the box is emptied), then the same user
+// signs in again.
+bool signOutAndIn(testsupport::World& world)
+{
+    session::Work::endAll();
+    QCoro::waitFor(HiveService::deleteAllData(session::Work::device()));
+    return world.signIn(QStringLiteral("admin"));
+}
+
+// A new process: the stores opened again from their files, nothing of the last one in memory.
+bool restart()
+{
+    testsupport::World::settle();
+    testsupport::World::closeStores();
+    const bool opened = testsupport::World::openStores();
+    session::Work::endAll();
+    return opened;
 }
 
 // The four kinds of open list: a plain list, a saved filter's list, a paging list with its second page,
@@ -77,9 +115,14 @@ struct OpenLists {
     RecordListLoader plain{{.model = ticket}};
     RecordListLoader filtered{{.model = ticket}};
     RecordListLoader paged{{.model = customer, .paging = true}};
-    RecordListLoader notes{{.model = note,
-                            .query = [](int page) { return ListQuery::child(note, page, QStringLiteral("customer_id"), "35").toMap(); },
-                            .dataKey = [](int page) { return ChildDataKey(note, QStringLiteral("customer_id"), "35", page); }}};
+    RecordListLoader notes{notesOptions()};
+
+    static RecordListLoader::Options notesOptions()
+    {
+        return {.model = note,
+                .query = [](int page) { return ListQuery::child(note, page, QStringLiteral("customer_id"), "35").toMap(); },
+                .dataKey = [](int page) { return ChildDataKey(note, QStringLiteral("customer_id"), "35", page); }};
+    }
 
     OpenLists()
     {
@@ -165,13 +208,14 @@ enum class Answer {
     HtmlOk,           // 200 with a proxy's page
     ConnectionClosed, // the connection closes without a reply
     MalformedPage,    // 200 with a body cut short
-    RefusedAlone,     // 500 JSON to every set holding one page
-    RefusedTwo,       // 500 JSON to every set holding either of two pages
+    RefusedAlone,     // 500 JSON to every set holding one page, drawn for the sequence
+    RefusedTwo,       // 500 JSON to every set holding either of two pages, drawn for the sequence
     EventNotMap,      // the change log lists an event that is not a map
     HasChangesText,   // "has_changes" not a boolean
     UnreadableTime,   // "last_sync_time" text that is not a date
+    RefusedMixed,     // as RefusedAlone or RefusedTwo, and 500 JSON to every set on every third tick
 };
-constexpr int answerKinds = int(Answer::UnreadableTime) + 1;
+constexpr int answerKinds = int(Answer::RefusedMixed) + 1;
 
 // What a tick of each answer kind is, for the user and for the requests it may cost.
 enum class Meets {
@@ -193,23 +237,30 @@ Meets meets(Answer kind)
     case Answer::ServerErrorJson:
     case Answer::RefusedAlone:
     case Answer::RefusedTwo:
+    case Answer::RefusedMixed:
         return Meets::Refusal;
     default:
         return Meets::Outage;
     }
 }
 
-// The pages a RefusedAlone tick refuses (the paging list's second page), and a RefusedTwo tick (with the
-// saved filter's page).
-const QString refusedPage = QStringLiteral("CustomerF0P2");
-const QString refusedFilterPage = QStringLiteral("TicketF13P1");
-QStringList refusedPages(Answer kind)
+// The pages a sequence of RefusedAlone (one), RefusedTwo or RefusedMixed (one or two) refuses, drawn
+// among the registered pages.
+QStringList drawRefused(Answer kind, QRandomGenerator& dice)
 {
-    if (kind == Answer::RefusedAlone)
-        return {refusedPage};
-    if (kind == Answer::RefusedTwo)
-        return {refusedPage, refusedFilterPage};
-    return {};
+    if (kind != Answer::RefusedAlone && kind != Answer::RefusedTwo && kind != Answer::RefusedMixed)
+        return {};
+    const QSet<QString> registered = registeredKeys();
+    QStringList keys(registered.begin(), registered.end());
+    keys.sort();
+    const int count = kind == Answer::RefusedAlone ? 1 : kind == Answer::RefusedTwo ? 2 : dice.bounded(1, 3);
+    QStringList drawn;
+    while (drawn.size() < count && drawn.size() < keys.size()) {
+        const QString key = keys[dice.bounded(int(keys.size()))];
+        if (!drawn.contains(key))
+            drawn << key;
+    }
+    return drawn;
 }
 
 // An answer kind: its name, and the call it changes with the answer given in place of the server's
@@ -261,8 +312,8 @@ const std::vector<Scripted>& scripted()
             {"200 HTML", refetchCall, page(200)},
             {"connection closed", refetchCall, {.closeWithoutReply = -1}},
             {"malformed page", refetchCall, {.status = 200, .body = R"([{"dataKey":"CustomerF0P1","data":{"data":[{"id":)"}},
-            {"one page refused alone", refetchCall, refusing(refusedPages(Answer::RefusedAlone))},
-            {"two pages refused alone", refetchCall, refusing(refusedPages(Answer::RefusedTwo))},
+            {"one page refused alone", refetchCall, {}},  // refusing() the sequence's page
+            {"two pages refused alone", refetchCall, {}}, // refusing() the sequence's pages
             {"event not a map", checkCall, changedChangeLog([](boost::json::object& reply) {
                  reply["has_changes"] = true;
                  reply["events"].as_array().emplace_back(nullptr);
@@ -270,6 +321,7 @@ const std::vector<Scripted>& scripted()
             {"has_changes text", checkCall, changedChangeLog([](boost::json::object& reply) { reply["has_changes"] = "true"; })},
             {"last_sync_time not a date", checkCall,
              changedChangeLog([](boost::json::object& reply) { reply["last_sync_time"] = "not a date"; })},
+            {"pages refused alone, everything every third tick", refetchCall, {}},
         };
     }();
     return kinds;
@@ -343,27 +395,48 @@ using namespace syncmodel;
 
 class TestSyncModel : public QObject {
     Q_OBJECT
+    std::unique_ptr<testsupport::World> world_;
 
 private slots:
+    // Each test starts signed in on a server and stores of its own, with nothing of an earlier test in
+    // memory or in the stores. A load test: runs of the synchronisation back to back, where its timer
+    // would space them.
+    void init()
+    {
+        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::Hammers});
+        QVERIFY(world_->ready());
+    }
+    void cleanup() { world_.reset(); }
+
     // Two customers on the first page of an open paging list deleted (with or without an edit on the
-    // second page), then one tick: the list shows every row the server's two pages hold, the rows that
-    // moved up from the second page and those that moved up into it from the third included.
+    // second page), then one run: the list shows every row the server's two pages hold, the rows that
+    // moved up from the second page and those that moved up into it from the third included. The run is
+    // the home screen's over the registry, or the notes list's after a note is added (given its page
+    // alone): the deletions shift the paging list's pages all the same.
     void pagingListFollowsRowsThatMovePages_data()
     {
         QTest::addColumn<bool>("edit");
-        QTest::newRow("deletions and an edit") << true;
-        QTest::newRow("deletions only") << false;
+        QTest::addColumn<bool>("afterNote");
+        QTest::newRow("deletions and an edit") << true << false;
+        QTest::newRow("deletions only") << false << false;
+        QTest::newRow("deletions and an edit, a note added") << true << true;
+        QTest::newRow("deletions only, a note added") << false << true;
     }
     void pagingListFollowsRowsThatMovePages()
     {
         QFETCH(bool, edit);
-        testsupport::World world;
-        QVERIFY(world.ready());
+        QFETCH(bool, afterNote);
+        testsupport::World& world = *world_;
         devserver::Store& store = world.server().store();
         RecordListLoader paged({.model = customer, .paging = true});
         QCoro::waitFor(paged.fetchData());
         QCoro::waitFor(paged.loadMore());
         QCOMPARE(paged.model()->rowCount(), 20);
+        std::unique_ptr<RecordListLoader> notes;
+        if (afterNote) {
+            notes = std::make_unique<RecordListLoader>(OpenLists::notesOptions());
+            QCoro::waitFor(notes->fetchData());
+        }
         cursorAtServerNow(store);
         const auto idAt = [&paged](int row) { return json::textOf(paged.model()->record(row).at("id")); };
         QVERIFY(store.remove(customer, idAt(2)));
@@ -372,30 +445,43 @@ private slots:
             QVERIFY(store.edit(customer, idAt(14), {{"name", "Renamed"}}));
 
         world.server().clearRequests();
-        QVERIFY(!tick());
-        QCOMPARE(refetchSets(world.server()), QStringList{QStringLiteral("CustomerF0P1+CustomerF0P2")});
+        if (afterNote) {
+            store.create(note, {{"notes", "Called back"}, {"customer_id", 35}});
+            QVERIFY(!runOver(boost::json::array{moduleMap(notes->dataKey(1))}));
+            QCOMPARE(world.server().requestsTo(refetchCall).size(), 1);
+            QTRY_COMPARE(OpenLists::differences(world, *notes), QString());
+        } else {
+            QVERIFY(!tick());
+            QCOMPARE(refetchSets(world.server()), QStringList{QStringLiteral("CustomerF0P1+CustomerF0P2")});
+        }
         QTRY_COMPARE(OpenLists::differences(world, paged), QString());
         QCOMPARE(paged.model()->rowCount(), 20);
     }
 
-    // A seeded walk over sequences of answer kinds: each sequence (one kind for one to six ticks) is
-    // drawn, and before each tick the server changes (in a sequence of refusals, a customer and a ticket
-    // are edited before every tick, so that every run meets the refused pages). The tick runs as the
-    // home screen's timer runs it, over the registry. What is checked, from the walk's own count:
+    // A seeded walk over sequences of answer kinds: each sequence (one kind for one to six ticks, pages
+    // refused alone for up to nine, a mixed refusal for nine to fifteen) is drawn, and before each tick the server changes (in a sequence
+    // of refusals, a customer and a ticket are edited before every tick, so that every run meets the refused pages); the pages a refusal
+    // refuses are drawn among the registered ones. Each tick runs the synchroniser as the client does: over the registry (the home screen's
+    // timer), over one open list's page (a child list after a note) or over a few. Between sequences the user may sign out and in again, or
+    // the client restart (more often while pages may be owed); the computer's clock may be hours off the server's. What is checked, from
+    // the walk's own count:
     //  - requests: a busy check 1; an outage 2; an answered tick 2, or 3 while pages refused may still be
-    //    known refused; a refusal 3, or 3 + the pages when a refused set holding a page not known refused
-    //    is asked for page by page, which happens at most once in any three ticks of refusals; a refusal
-    //    of pages all known refused 3, whatever their number (they are asked for together, or one alone);
+    //    owed; a refusal 3, or 3 + the pages when a refused set holding a page not owed is asked for page
+    //    by page, which happens at most once in any three ticks of refusals (two, after a split that may
+    //    have found every page refused); a refusal of pages all owed
+    //    3, whatever their number (they are asked for together, or one alone);
     //  - the cursor: every check sends a date no earlier than the start of the last answered tick;
+    //  - the registry keeps its pages;
     //  - after every tick each open list shows the pages the cache holds; after an answered tick, each
     //    open list equals what the server then holds for it, but for the first answered tick after
-    //    refusals of two pages: the pages known refused may be asked for one alone in place of the set,
-    //    and the other is then asked for on the next tick. The walk changes the server only between
+    //    refusals of two pages or more: the pages owed may be asked for one alone in place of the set,
+    //    and the others are then asked for on the next tick. The walk changes the server only between
     //    ticks, so it allows no other difference: a change made after a tick's check is met by the next;
     //  - from the third tick of a sequence of refusals, each open list that shows no refused page
-    //    equals the server (a refused set is split within three runs that meet it), but for a page
-    //    known refused the sequence does not refuse: of k such pages one is asked alone in every three
-    //    runs, in turn, so from the 3k-th tick;
+    //    equals the server (a refused set is split within three runs that meet it), but for a page owed
+    //    that the sequence does not refuse: of k such pages one is asked alone in every three runs, in
+    //    turn, so from the 3k-th tick (in a mixed sequence, whose ticks refusing everything answer no
+    //    page, from the eighth tick and the 3k-th after it);
     //  - after a quiet answered tick that follows an answered one, every cached page equals the server.
     void walkFollowsTheServer_data()
     {
@@ -403,13 +489,7 @@ private slots:
         const QByteArray given = qgetenv("QUENRIDGE_SYNC_SEED");
         const quint32 seed = given.isEmpty() ? QRandomGenerator::global()->generate() : given.toUInt();
         QTest::newRow("random") << seed;
-        // Seeds that found faults: a "has_changes" of the wrong type that stopped synchronisation (8), a
-        // gateway's page split page by page (3), a row shown twice while the page it moved from was
-        // refused (2952404695, 2207918762), and a page answered again after refusals whose changed rows
-        // its write did not name (10). Each of these and 1 also finds each of: the cursor held on a reply
-        // that cannot be applied, a run with changes that applies nothing, a page refused alone taken out
-        // of the registry, a refused set never split again, a "last_sync_time" that is not a date kept,
-        // and a deletion that shifts a page's rows without its refetch.
+        // Fixed seeds that found faults; together they find every fault the walk is known to catch.
         for (const quint32 found : {8u, 3u, 2952404695u, 2207918762u, 10u, 1u})
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(found))) << found;
     }
@@ -419,28 +499,63 @@ private slots:
         qInfo().noquote() << "walk seed" << seed << "(QUENRIDGE_SYNC_SEED replays it)";
         QRandomGenerator dice(seed);
         QCOMPARE(int(scripted().size()), answerKinds);
-        // A load test: 300 runs of the synchronisation back to back, where its timer would space them.
-        testsupport::World world({.asking = testsupport::Asking::Hammers});
-        QVERIFY(world.ready());
+        testsupport::World& world = *world_;
         devserver::Server& server = world.server();
-        OpenLists lists;
-        QCOMPARE(lists.paged.model()->rowCount(), 20);
-        const int pages = int(registeredPages().size());
+        auto lists = std::make_unique<OpenLists>();
+        QCOMPARE(lists->paged.model()->rowCount(), 20);
+        const QSet<QString> pageKeys = registeredKeys();
+        const int pages = int(pageKeys.size());
         QCOMPARE(pages, 5);
-        QCOMPARE(lists.notFollowingTheServer(world), QString());
+        QCOMPARE(lists->notFollowingTheServer(world), QString());
+        // The computer's clock: right, or hours ahead of or behind the server's.
+        const int skew = std::array{0, 3, -3}[std::size_t(dice.bounded(3))];
+        if (skew != 0)
+            Clock::setNow(QDateTime::currentDateTimeUtc().addSecs(skew * 3600));
 
-        QSet<QString> mayBeKnown;    // pages the client may know refused: an answered tick asks for them too
-        QSet<QString> knownRefused;  // pages the client knows refused, for certain
-        int answersSinceRefusal = 0; // answered ticks since the last tick of refusals
-        int refusalsSinceSplit = 2;  // ticks of refusals since one that split a refused set
-        QDateTime lastAnswered;      // when the last answered tick began
-        bool answeredBefore = false; // the tick before was answered
-        QStringList walk;            // what happened, for the message of a failure
+        QSet<QString> mayBeKnown;      // pages the client may owe: an answered tick asks for them too
+        QSet<QString> knownRefused;    // pages the client owes, for certain
+        int answersSinceRefusal = 0;   // answered ticks since the last tick of refusals
+        int refusalsSinceSplit = 2;    // ticks of refusals since one that split a refused set
+        bool splitMayBeWasted = false; // that split may have found every page refused: the next may come a tick sooner
+        QDateTime lastAnswered;        // when the last answered tick began
+        bool answeredBefore = false;   // the tick before was answered
+        QStringList walk;              // what happened, for the message of a failure
+        walk << QStringLiteral("clock %1 h").arg(skew);
+        QMap<QString, int> tally; // what the walk met, told at its end
         for (int step = 0; step < 300;) {
+            // Between sequences the user may sign out and in again, or the client restart: more often
+            // while pages may be owed.
+            if (const int between = dice.bounded(mayBeKnown.isEmpty() ? 25 : 6); between < 2) {
+                lists.reset();
+                if (between == 0) {
+                    walk << QStringLiteral("sign-out and sign-in");
+                    ++tally[QStringLiteral("sign-outs")];
+                    QVERIFY(signOutAndIn(world));
+                    mayBeKnown.clear();
+                    knownRefused.clear();
+                } else {
+                    walk << QStringLiteral("restart");
+                    ++tally[QStringLiteral("restarts")];
+                    QVERIFY(restart());
+                    if (!mayBeKnown.isEmpty())
+                        answersSinceRefusal = 0; // the pages owed may be asked one alone again
+                }
+                refusalsSinceSplit = 2; // the requests' spreading starts again
+                answeredBefore = false;
+                lists = std::make_unique<OpenLists>();
+                QCOMPARE(registeredKeys(), pageKeys);
+            }
             const Answer kind = dice.bounded(5) < 2 ? Answer::Ok : Answer(dice.bounded(answerKinds));
-            const int length = kind == Answer::Ok ? dice.bounded(1, 4) : dice.bounded(1, 7);
-            const Scripted& scripting = scripted()[std::size_t(kind)];
+            const int length = kind == Answer::Ok                            ? dice.bounded(1, 4)
+                : kind == Answer::RefusedMixed                               ? dice.bounded(9, 16)
+                : kind == Answer::RefusedAlone || kind == Answer::RefusedTwo ? dice.bounded(1, 10)
+                                                                             : dice.bounded(1, 7);
+            const QStringList refusedInSequence = drawRefused(kind, dice);
             for (int inSequence = 0; inSequence < length; ++inSequence, ++step) {
+                // A mixed sequence refuses everything on every third tick.
+                const bool everything = kind == Answer::RefusedMixed && inSequence % 3 == 2;
+                const Scripted& scripting = scripted()[std::size_t(everything ? Answer::ServerErrorJson : kind)];
+                const QStringList refused = everything ? QStringList() : refusedInSequence;
                 // About every other tick follows changes on the server; the others are quiet.
                 int changes = dice.bounded(2) ? dice.bounded(1, 4) : 0;
                 for (int change = 0; change < changes; ++change)
@@ -454,16 +569,40 @@ private slots:
                     }
                     changes += 2;
                 }
-                walk << QStringLiteral("tick %1: %2 (%3 of %4)")
+                // The run: over the registry, one open list's page, or a few pages.
+                boost::json::array given = registeredPages();
+                QString run = QStringLiteral("registry");
+                if (const int over = dice.bounded(10); over >= 5) {
+                    QStringList keys(pageKeys.begin(), pageKeys.end());
+                    keys.sort();
+                    given.clear();
+                    for (int page = over < 8 ? 1 : dice.bounded(2, 4); page > 0; --page)
+                        if (const QString key = keys[dice.bounded(int(keys.size()))];
+                            std::none_of(given.begin(), given.end(), [&key](const auto& module) { return dataKeyOf(module) == key; }))
+                            given.emplace_back(moduleMap(key));
+                    QStringList named;
+                    for (const auto& module : given)
+                        named << dataKeyOf(module);
+                    run = named.join(QLatin1Char('+'));
+                }
+                ++tally[given.size() == 1                      ? QStringLiteral("one-page runs")
+                            : run == QLatin1String("registry") ? QStringLiteral("registry runs")
+                                                               : QStringLiteral("few-page runs")];
+                if (inSequence == 0)
+                    ++tally[QLatin1String(scripting.name)];
+                walk << QStringLiteral("tick %1: %2 (%3 of %4), refusing %5, run over %6")
                             .arg(step)
                             .arg(QLatin1String(scripting.name))
                             .arg(inSequence + 1)
-                            .arg(length);
-                if (!scripting.path.isEmpty())
+                            .arg(length)
+                            .arg(refused.join(QLatin1Char('+')), run);
+                if (!refused.isEmpty())
+                    server.setOverride(refetchCall, refusing(refused));
+                else if (!scripting.path.isEmpty())
                     server.setOverride(scripting.path, scripting.answer);
                 server.clearRequests();
                 const QDateTime began = QDateTime::currentDateTimeUtc();
-                QCOMPARE(bool(tick()), kind == Answer::HasChangesText); // that error is the caller's to log
+                QCOMPARE(bool(runOver(given)), kind == Answer::HasChangesText); // that error is the caller's to log
                 const int requests = int(server.requests().size());
                 QStringList paths;
                 for (const auto& request : server.requests())
@@ -486,9 +625,8 @@ private slots:
                 case Meets::Refusal:
                     split = requests > 3;
                     allowance = 3;
-                    if (const QStringList refused = refusedPages(kind);
-                        refused.isEmpty() || !knownRefused.contains(QSet(refused.begin(), refused.end())))
-                        allowance = split && refusalsSinceSplit >= 2 ? 3 + pages : 3;
+                    if (refused.isEmpty() || !knownRefused.contains(QSet(refused.begin(), refused.end())))
+                        allowance = split && refusalsSinceSplit >= (splitMayBeWasted ? 1 : 2) ? 3 + pages : 3;
                     break;
                 }
                 const auto context = [&] {
@@ -505,19 +643,22 @@ private slots:
                              qPrintable(QStringLiteral("the check sent %1, the last answered tick began %2\n")
                                             .arg(cursor.toString(Qt::ISODateWithMs), lastAnswered.toString(Qt::ISODateWithMs)) +
                                         context()));
-                // A tick that answers every page may ask for one of two pages known refused alone.
+                QVERIFY2(registeredKeys() == pageKeys, qPrintable(QStringLiteral("the registry lost pages\n") + context()));
+                // A tick that answers every page may ask for one of the pages owed alone.
                 const bool oneAlone = meets(kind) == Meets::Answer && answersSinceRefusal == 0 && mayBeKnown.size() >= 2;
                 const QStringList leftOutAnswered = oneAlone ? QStringList(mayBeKnown.begin(), mayBeKnown.end()) : QStringList();
                 if (meets(kind) == Meets::Refusal) {
-                    const QStringList refused = refusedPages(kind);
                     const QSet<QString> refusedSet(refused.begin(), refused.end());
-                    mayBeKnown.unite(refusedSet);
+                    QSet<QString> answerableBefore = pageKeys - mayBeKnown;
                     if (!refused.isEmpty()) {
                         // Pages it does not refuse may have been answered alone; those it does are found when split.
                         knownRefused.intersect(refusedSet);
                         if (split)
                             knownRefused.unite(refusedSet);
                     }
+                    if (split)
+                        splitMayBeWasted = refused.isEmpty() || answerableBefore.subtract(refusedSet).isEmpty();
+                    mayBeKnown.unite(refusedSet);
                     refusalsSinceSplit = split ? 0 : refusalsSinceSplit + 1;
                     answersSinceRefusal = 0;
                 } else if (meets(kind) == Meets::Answer) {
@@ -529,26 +670,35 @@ private slots:
 
                 // Every open list shows the rows its cached pages hold, whatever the run met.
                 QString differences;
-                QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheCache()).isEmpty(),
+                QTRY_VERIFY2_WITH_TIMEOUT((differences = lists->notFollowingTheCache()).isEmpty(),
                                           qPrintable(differences + QLatin1Char('\n') + context()), 2000);
                 if (meets(kind) == Meets::Answer) {
-                    QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheServer(world, leftOutAnswered, false)).isEmpty(),
+                    QTRY_VERIFY2_WITH_TIMEOUT((differences = lists->notFollowingTheServer(world, leftOutAnswered, false)).isEmpty(),
                                               qPrintable(differences + QLatin1Char('\n') + context()), 2000);
                     if (answeredBefore && changes == 0)
-                        QVERIFY2((differences = lists.notFollowingTheServer(world)).isEmpty(),
+                        QVERIFY2((differences = lists->notFollowingTheServer(world)).isEmpty(),
                                  qPrintable(differences + QLatin1Char('\n') + context()));
-                    lastAnswered = began;
-                } else if (kind == Answer::RefusedAlone || kind == Answer::RefusedTwo) {
-                    QStringList leftOut = refusedPages(kind);
-                    if (inSequence < 3 * int(mayBeKnown.size()) - 1)
+                    // A reply without a time of its own moves the cursor to the server's "Date" less a
+                    // second (the header counts whole seconds): up to two seconds before the tick.
+                    lastAnswered = kind == Answer::UnreadableTime ? std::max(lastAnswered, began.addSecs(-2)) : began;
+                } else if (!refusedInSequence.isEmpty() && !everything) {
+                    // A mixed sequence may have its splits fall on the ticks refusing everything twice
+                    // before one looks into the refused set (on its eighth tick at the latest).
+                    const bool mixed = kind == Answer::RefusedMixed;
+                    QStringList leftOut = refused;
+                    if (inSequence < (mixed ? 8 : 0) + 3 * int(mayBeKnown.size()) - 1)
                         leftOut += QStringList(mayBeKnown.begin(), mayBeKnown.end());
-                    if (inSequence >= 2)
-                        QTRY_VERIFY2_WITH_TIMEOUT((differences = lists.notFollowingTheServer(world, leftOut, false)).isEmpty(),
+                    if (inSequence >= (mixed ? 8 : 2))
+                        QTRY_VERIFY2_WITH_TIMEOUT((differences = lists->notFollowingTheServer(world, leftOut, false)).isEmpty(),
                                                   qPrintable(differences + QLatin1Char('\n') + context()), 2000);
                 }
                 answeredBefore = meets(kind) == Meets::Answer;
             }
         }
+        QStringList met;
+        for (auto it = tally.cbegin(); it != tally.cend(); ++it)
+            met << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
+        qInfo().noquote() << "the walk met:" << met.join(QStringLiteral(", "));
     }
 };
 
