@@ -458,6 +458,61 @@ private slots:
         QCOMPARE(paged.model()->rowCount(), 20);
     }
 
+    // The first page of an open paging list refused alone (owed: its rows stay) while a customer created
+    // moves its last row, edited, down onto the second page, which is stored: both cached pages then
+    // hold that row, the first as it was. The open list shows it once, where and as the first page has
+    // it; after a restart the list opened again shows the same rows, and the next answered run the
+    // server's pages.
+    void pagingListOpenedAgainShowsItsPagesAsBefore()
+    {
+        testsupport::World& world = *world_;
+        devserver::Store& store = world.server().store();
+        const QString first = QStringLiteral("CustomerF0P1");
+        auto paged = std::make_unique<RecordListLoader>(RecordListLoader::Options{.model = customer, .paging = true});
+        QCoro::waitFor(paged->fetchData());
+        QCoro::waitFor(paged->loadMore());
+        QCOMPARE(paged->model()->rowCount(), 20);
+        cursorAtServerNow(store);
+        const QString moved = json::textOf(paged->model()->record(9).at("id"));
+        QVERIFY(store.edit(customer, moved, {{"name", "Moved down"}}));
+        store.create(customer, {{"name", "Newest"}});
+
+        world.server().setOverride(refetchCall, refusing({first}));
+        const auto owed = [&first] {
+            const auto stored = HiveService::shared(QStringLiteral("sync_refused_pages"));
+            return stored && stored->is_array() &&
+                std::any_of(stored->get_array().begin(), stored->get_array().end(),
+                            [&first](const auto& key) { return json::textOf(key) == first; });
+        };
+        for (int run = 0; run < 3 && !owed(); ++run) // a refused set is asked for page by page within three runs
+            QVERIFY(!tick());
+        QVERIFY(owed());
+        world.server().clearOverrides();
+        const auto heldBy = [&moved](const QString& key) {
+            const boost::json::value rows = cachedRows(key);
+            for (const auto& row : rows.as_array())
+                if (json::textOf(row.at("id")) == moved)
+                    return json::textOf(row.at("name"));
+            return QString();
+        };
+        QVERIFY(heldBy(first) != QLatin1String("Moved down"));
+        QCOMPARE(heldBy(QStringLiteral("CustomerF0P2")), QStringLiteral("Moved down"));
+        QTRY_COMPARE(OpenLists::differences(*paged, cachedRows), QString());
+        const boost::json::array shown = paged->model()->toArray();
+
+        paged.reset();
+        QVERIFY(restart());
+        RecordListLoader again({.model = customer, .paging = true});
+        QCoro::waitFor(again.fetchData());
+        QCoro::waitFor(again.loadMore());
+        QCOMPARE(OpenLists::differences(again, cachedRows), QString());
+        QVERIFY(again.model()->toArray() == shown);
+
+        QVERIFY(!tick());
+        QTRY_COMPARE(OpenLists::differences(world, again), QString());
+        QCOMPARE(json::textOf(again.model()->record(10).at("name")), QStringLiteral("Moved down"));
+    }
+
     // A seeded walk over sequences of answer kinds: each sequence (one kind for one to six ticks, pages
     // refused alone for up to nine, a mixed refusal for nine to fifteen) is drawn, and before each tick the server changes (in a sequence
     // of refusals, a customer and a ticket are edited before every tick, so that every run meets the refused pages); the pages a refusal

@@ -250,7 +250,16 @@ QCoro::Task<> RecordListLoader::loadMore()
         atEnd_ = true;
     } else {
         page_ = next;
-        model_->appendRows(std::move(result.data));
+        // A row an earlier page holds too (it moved down, and that page is not refetched yet) shows once,
+        // where and as the earlier page has it, as a read of the loaded pages again shows it.
+        boost::json::array rows;
+        for (auto& row : result.data) {
+            const auto* record = row.if_object();
+            const auto* id = record ? record->if_contains("id") : nullptr;
+            if (!id || id->is_null() || model_->rowOfKey(json::textOf(*id)) < 0)
+                rows.push_back(std::move(row));
+        }
+        model_->appendRows(std::move(rows));
     }
     emit changed();
 }

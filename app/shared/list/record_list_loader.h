@@ -9,7 +9,8 @@
 //  - Only the latest fetch counts: a fetch started while another runs supersedes it, and the earlier
 //    answer is dropped whenever it arrives.
 //  - Paging (Options::paging): fetchData() loads page 1; loadMore() fetches page + 1 and appends its
-//    rows; an empty page ends paging until the next fetchData().
+//    rows (a row an earlier page holds too stays once, as that page has it); an empty page ends paging
+//    until the next fetchData().
 //  - A read answers the page as cached when it ends (CrudApi::getData reads it back), so a store of the
 //    page while it loads, a sync's included, is in its rows. When the change log rewrites a loaded page
 //    in the cache, the rows follow it: the rows it names (CacheEvents::rowsChanged) change, come or go
