@@ -3,6 +3,7 @@
 #include "cache_fixture.h"
 #include "shared/local/disk_queue.h"
 
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -318,7 +319,12 @@ private slots:
         QFETCH(QString, log);
         QFETCH(int, requests);
         QFETCH(int, again);
-        SyncCache::refetchTimeout = 200ms;
+        // Only a refetch that is never answered waits out its time-out, shortened for it alone: every
+        // other answer comes at once, however loaded the machine.
+        const auto timeout = SyncCache::refetchTimeout;
+        const auto restore = qScopeGuard([timeout] { SyncCache::refetchTimeout = timeout; });
+        if (answer.never)
+            SyncCache::refetchTimeout = 1000ms;
         const QStringList keys{"TaskF0P1", "LeadsF0P1"};
         const std::string task = R"([{"id":1,"name":"old"}])";
         const std::string leads = R"([{"id":1}])";
