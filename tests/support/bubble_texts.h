@@ -6,13 +6,40 @@
 // and now and then a byte order mark first. Made from a seed, so a failing text is made again by its name.
 
 #include <QList>
+#include <QPainter>
+#include <QTextLayout>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <utility>
 
 namespace bubbletest {
+
+// Qt's own paint of a bubble's lines, on the device's pixels: each line (a `start` and a `length` into
+// `text`) laid out alone, in the text's direction, from the whole device pixel nearest the leading edge of
+// `box`. What the bubbles' paint is compared with.
+template <class Lines>
+void paintAsQtLines(QPainter& painter, qreal ratio, const QFont& font, qreal lineHeight, const QString& text, const Lines& lines,
+                    const QRect& box, Qt::LayoutDirection direction)
+{
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        QTextLayout layout(text.mid(lines[i].start, lines[i].length), font);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const qreal width = line.naturalTextWidth();
+        const qreal x = direction == Qt::RightToLeft ? std::round(box.x() + box.width() - width) : box.x();
+        const QPoint origin = (QPointF(x, box.y() + int(i) * lineHeight) * ratio).toPoint();
+        painter.setWorldTransform(QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(origin.x(), origin.y()));
+        layout.draw(&painter, QPointF(0, 0));
+    }
+}
 
 inline QList<std::pair<QString, QString>> randomTexts(quint32 seed, int count)
 {

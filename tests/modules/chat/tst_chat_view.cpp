@@ -1281,21 +1281,7 @@ private slots:
         // the whole device pixel nearest the leading edge.
         const auto fresh = [&](QPainter& painter, qreal ratio, const ui::BubbleText& bubble, const QString& text,
                                const std::vector<ui::BubbleTextLine>& lines, const QRect& box, Qt::LayoutDirection direction) {
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                QTextLayout layout(text.mid(lines[i].start, lines[i].length), bubble.font());
-                QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-                option.setWrapMode(QTextOption::NoWrap);
-                option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-                layout.setTextOption(option);
-                layout.beginLayout();
-                const QTextLine line = layout.createLine();
-                layout.endLayout();
-                const qreal width = line.naturalTextWidth();
-                const qreal x = direction == Qt::RightToLeft ? std::round(box.x() + box.width() - width) : box.x();
-                const QPoint origin = (QPointF(x, box.y() + int(i) * bubble.lineHeight()) * ratio).toPoint();
-                painter.setWorldTransform(QTransform::fromScale(ratio, ratio) * QTransform::fromTranslate(origin.x(), origin.y()));
-                layout.draw(&painter, QPointF(0, 0));
-            }
+            bubbletest::paintAsQtLines(painter, ratio, bubble.font(), bubble.lineHeight(), text, lines, box, direction);
         };
         // Alike to a level of a colour channel: a translucent ink blended once onto the bubble, or first onto
         // nothing and then onto the bubble, rounds a pixel's last bit either way.

@@ -573,22 +573,7 @@ private slots:
                         const QPoint fillAt = (QPointF(box.left() - 3, box.center().y()) * ratio).toPoint();
                         painter.fillRect(deviceBox, drawn.pixelColor(fillAt));
                         painter.setPen(ColorManager::black);
-                        for (std::size_t i = 0; i < broken.size(); ++i) {
-                            QTextLayout layout(texts[row].mid(broken[i].start, broken[i].length), lines.font());
-                            QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-                            option.setWrapMode(QTextOption::NoWrap);
-                            option.setTextDirection(texts[row].isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-                            layout.setTextOption(option);
-                            layout.beginLayout();
-                            const QTextLine line = layout.createLine();
-                            layout.endLayout();
-                            const qreal width = line.naturalTextWidth();
-                            const qreal x = direction == Qt::RightToLeft ? std::round(box.x() + box.width() - width) : box.x();
-                            const QPoint origin = (QPointF(x, box.y() + int(i) * lines.lineHeight()) * ratio).toPoint();
-                            painter.setWorldTransform(QTransform::fromScale(ratio, ratio) *
-                                                      QTransform::fromTranslate(origin.x(), origin.y()));
-                            layout.draw(&painter, QPointF(0, 0));
-                        }
+                        bubbletest::paintAsQtLines(painter, ratio, lines.font(), lines.lineHeight(), texts[row], broken, box, direction);
                     }
                     drawn.setDevicePixelRatio(ratio);
                     int differ = 0;
