@@ -93,6 +93,65 @@ bool breaksOnlyAtSpaces(QStringView paragraph)
     return true;
 }
 
+// The next place a letter (a grapheme cluster) ends at, or starts at going back, as `letters` gives it, or -1:
+// the finder may give one between the halves of a surrogate pair (an emoji after a Tibetan or Indic letter),
+// which is passed over.
+qsizetype toLetterBoundary(QTextBoundaryFinder& letters, QStringView text, bool forward = true)
+{
+    qsizetype at = forward ? letters.toNextBoundary() : letters.toPreviousBoundary();
+    while (at > 0 && at < text.size() && text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate())
+        at = forward ? letters.toNextBoundary() : letters.toPreviousBoundary();
+    return at;
+}
+
+// The script a text layout shapes each character of a text with, walked from the text's start cluster by
+// cluster: a character's own, or for one of no script of its own (a space, a digit, a sign, an emoji) that of
+// the nearest letter before it, else of the first after it.
+class Scripts {
+public:
+    explicit Scripts(QStringView text)
+        : text_(text)
+    {
+    }
+    // The letter that gives what stands next its script (0 for none).
+    char32_t letter() const
+    {
+        if (!last_ && !looked_) {
+            looked_ = true;
+            first_ = lastLetter(text_, true);
+        }
+        return last_ ? last_ : first_;
+    }
+    // Walks past `cluster`.
+    void pass(QStringView cluster)
+    {
+        if (const char32_t c = lastLetter(cluster, false))
+            last_ = c;
+    }
+
+private:
+    // The last character of `text` with a script of its own (the first, when `first`), or 0.
+    static char32_t lastLetter(QStringView text, bool first)
+    {
+        char32_t found = 0;
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            char32_t c = text.at(at).unicode();
+            if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), text.at(++at).unicode());
+            if (QChar::script(c) > QChar::Script_Common) {
+                found = c;
+                if (first)
+                    break;
+            }
+        }
+        return found;
+    }
+    QStringView text_;
+    char32_t last_ = 0;
+    mutable char32_t first_ = 0;
+    mutable bool looked_ = false;
+};
+
 // Whether a character may start or join an emoji: a surrogate of the planes of pictographs, a symbol of the
 // arrows to the miscellaneous symbols, a variation selector for emoji or a keycap.
 bool mayBeEmoji(QChar c)
@@ -430,7 +489,7 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
         } else {
             QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, word.data(), word.size());
             for (qsizetype c = 0; c < word.size();) {
-                qsizetype next = letters.toNextBoundary();
+                qsizetype next = toLetterBoundary(letters, word);
                 if (next <= c)
                     next = word.size();
                 const QStringView cluster = word.mid(c, next - c);
@@ -830,7 +889,7 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
         return false;
     QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
     for (qsizetype at = 0; at < line.size();) {
-        qsizetype next = clusters.toNextBoundary();
+        qsizetype next = toLetterBoundary(clusters, line);
         if (next <= at)
             next = line.size();
         const QStringView cluster = line.mid(at, next - at);
@@ -858,7 +917,7 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
     // The pieces: each emoji, and the text between them.
     QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
     for (qsizetype at = 0; at < line.size();) {
-        qsizetype next = letters.toNextBoundary();
+        qsizetype next = toLetterBoundary(letters, line);
         if (next <= at)
             next = line.size();
         if (isEmoji(line.mid(at, next - at))) {
@@ -892,30 +951,29 @@ bool BubbleText::byStandIns(QStringView line, bool rightToLeft, std::vector<Plac
     std::vector<Emoji> emoji;
     QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
     bool endsWithEmoji = false;
+    Scripts scripts(line);
     for (qsizetype at = 0; at < line.size();) {
-        qsizetype next = letters.toNextBoundary();
+        qsizetype next = toLetterBoundary(letters, line);
         if (next <= at)
             next = line.size();
         const QStringView cluster = line.mid(at, next - at);
         endsWithEmoji = false;
-        if (isEmoji(cluster)) {
+        if (isEmoji(cluster) && drawnInColour(cluster, scripts.letter())) {
             Piece drawn = piece(cluster);
-            if (!drawn.runs.isEmpty() &&
-                std::all_of(drawn.runs.cbegin(), drawn.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); })) {
-                QTextLayout::FormatRange range;
-                range.start = int(shaped.size());
-                range.length = 1;
-                range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                range.format.setFontLetterSpacing(drawn.advance - sign.advance);
-                spacing << range;
-                emoji.push_back({shaped.size(), std::move(drawn)});
-                shaped += standIn;
-                endsWithEmoji = true;
-                at = next;
-                continue;
-            }
+            QTextLayout::FormatRange range;
+            range.start = int(shaped.size());
+            range.length = 1;
+            range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            range.format.setFontLetterSpacing(drawn.advance - sign.advance);
+            spacing << range;
+            emoji.push_back({shaped.size(), std::move(drawn)});
+            shaped += standIn;
+            endsWithEmoji = true;
+            at = next;
+            continue;
         }
         shaped += cluster;
+        scripts.pass(cluster);
         at = next;
     }
     if (emoji.empty())
@@ -975,19 +1033,21 @@ QString BubbleText::breakingStandIns(QStringView paragraph, QList<QTextLayout::F
         std::any_of(sign.runs.cbegin(), sign.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); }))
         return out;
     QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, paragraph.data(), paragraph.size());
+    Scripts scripts(paragraph);
     for (qsizetype at = 0; at < paragraph.size();) {
-        qsizetype next = letters.toNextBoundary();
+        qsizetype next = toLetterBoundary(letters, paragraph);
         if (next <= at)
             next = paragraph.size();
         const QStringView cluster = paragraph.mid(at, next - at);
+        const char32_t letter = scripts.letter();
+        scripts.pass(cluster);
         // Pictographs of the planes of emoji only (an ideograph's breaking), flags (which pair) aside.
         const char32_t first = cluster.size() > 1 && cluster.at(0).isHighSurrogate() && cluster.at(1).isLowSurrogate()
             ? QChar::surrogateToUcs4(cluster.at(0), cluster.at(1))
             : 0;
         if (cluster.size() == 2 && first >= 0x1F300 && first <= 0x1FAFF && !(first >= 0x1F3FB && first <= 0x1F3FF)) {
             const Piece drawn = piece(cluster);
-            if (!drawn.runs.isEmpty() && drawn.width == drawn.advance &&
-                std::all_of(drawn.runs.cbegin(), drawn.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); })) {
+            if (drawn.width == drawn.advance && drawnInColour(cluster, letter)) {
                 out[at] = standIn.at(0);
                 out[at + 1] = standIn.at(1);
                 QTextLayout::FormatRange range;
@@ -1001,6 +1061,25 @@ QString BubbleText::breakingStandIns(QStringView paragraph, QList<QTextLayout::F
         at = next;
     }
     return out;
+}
+
+bool BubbleText::drawnInColour(QStringView emoji, char32_t letter) const
+{
+    const Piece alone = piece(emoji);
+    if (alone.runs.isEmpty() ||
+        !std::all_of(alone.runs.cbegin(), alone.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); }))
+        return false;
+    if (!letter)
+        return true;
+    const std::pair key(int(QChar::script(letter)), emoji.toString());
+    if (const bool* kept = colourAfter_.object(key))
+        return *kept;
+    QTextLayout layout(QString::fromUcs4(&letter, 1) + u' ' + key.second);
+    layOutLine(layout, font_, false);
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    const bool colour = std::any_of(runs.cbegin(), runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); });
+    colourAfter_.insert(key, new bool(colour));
+    return colour;
 }
 
 bool BubbleText::arranged(QStringView line, bool rightToLeft, Arranged& out) const
@@ -1260,7 +1339,7 @@ void SelectableBubbleText::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right: {
         QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text_);
         letters.setPosition(cursor_);
-        const qsizetype next = forward ? letters.toNextBoundary() : letters.toPreviousBoundary();
+        const qsizetype next = toLetterBoundary(letters, text_, forward);
         to = next < 0 ? cursor_ : int(next);
         break;
     }

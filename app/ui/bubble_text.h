@@ -87,6 +87,7 @@ public:
         glyphs_.clear();
         pieces_.clear();
         measured_.clear();
+        colourAfter_.clear();
     }
     // The same, when `event` tells a list that its colours, style, font, language or screen changed.
     void dropPaintedOn(const QEvent* event) const;
@@ -174,6 +175,10 @@ private:
     // emoji are not decoded again for each line), then drawn in its place from its own piece: false for a line
     // without colour emoji.
     bool byStandIns(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
+    // Whether a line draws `emoji` from a colour font where it follows `letter` (0 for none) and signs of no script:
+    // a text layout shapes a sign with the letter before it, and the fonts of a script it must shape by their
+    // rules (Devanagari, Tamil, ...) draw what follows its letters on their own, an emoji they lack as boxes.
+    bool drawnInColour(QStringView emoji, char32_t letter) const;
     // A line with emoji laid out (by its pieces or its stand-ins): its glyphs and width.
     struct Arranged {
         std::vector<PlacedRuns> glyphs;
@@ -230,6 +235,8 @@ private:
     mutable QCache<GlyphKey, GlyphImage> glyphs_{8 << 20};
     // The pieces of lines laid out, by their text.
     mutable QCache<QString, Piece> pieces_{20'000};
+    // Whether an emoji is drawn in colour after a letter, by the letter's script and the emoji.
+    mutable QCache<std::pair<int, QString>, bool> colourAfter_{1'000};
     // The lines with emoji measured and not painted yet, by their text and direction: their glyphs and width.
     mutable QCache<std::pair<QString, bool>, Arranged> measured_{2'000};
 };

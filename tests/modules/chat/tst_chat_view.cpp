@@ -1249,6 +1249,10 @@ private slots:
                       QStringLiteral("مرحبا 👍 بكم 🎉🎉 شكرا❤️ فاتورة ١٢٣٤ 🇸🇦 ").repeated(5)});
         texts.append({"Devanagari with emoji",
                       QStringLiteral("नमस्ते 🙏 धन्यवाद😀 क्षमा 👋🏽 ").repeated(6)});
+        // An emoji takes the script of the letter before it (or, first in its line, after it): drawn by that
+        // script's fonts, in colour or as boxes.
+        texts.append({"Tibetan with emoji", QStringLiteral("བཀྲ་ཤིས 🚗 ལེགས👍 ཐུགས 🎉🎉 ").repeated(5)});
+        texts.append({"emoji before Devanagari", QStringLiteral("😀 नमस्ते 🙏 ok 🚗 ").repeated(5)});
         texts.append({"left to right with emoji among right to left words",
                       QStringLiteral("invoice 👍 فاتورة 🎉 paid شكرا 😂 Room 4B 🚗 नमस्ते ").repeated(4)});
         texts.append({"right to left with emoji among left to right words",
@@ -1442,6 +1446,38 @@ private slots:
                                          .arg(lineOf(fast, at), lineOf(laidOut, at))));
                 }
         }
+    }
+
+    // Shift with the arrows selects whole letters: an emoji after a Tibetan or Indic letter, which Qt's letter
+    // boundaries would cut between the halves of its surrogate pair, is taken whole, and copies as it reads.
+    void arrowsSelectWholeLetters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fromTheEnd");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("after Latin") << QStringLiteral("a 👍 ok") << false << 3 << QStringLiteral("a 👍");
+        QTest::newRow("after Tibetan") << QStringLiteral("ས 👍 ok") << false << 3 << QStringLiteral("ས 👍");
+        QTest::newRow("after Devanagari") << QStringLiteral("न 😀 ok") << false << 3 << QStringLiteral("न 😀");
+        QTest::newRow("back over it") << QStringLiteral("ས 🚗") << true << 1 << QStringLiteral("🚗");
+    }
+    void arrowsSelectWholeLetters()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, fromTheEnd);
+        QFETCH(int, steps);
+        QFETCH(QString, selected);
+        QFont font = styles::dmSansFont(15);
+        font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
+        const ui::BubbleText bubble(font);
+        ui::SelectableBubbleText selectable(bubble);
+        std::vector<ui::BubbleTextLine> lines;
+        bubble.breakText(text, 400, &lines);
+        selectable.setText(text, lines, Qt::LeftToRight);
+        QTest::keyClick(&selectable, fromTheEnd ? Qt::Key_End : Qt::Key_Home);
+        for (int step = 0; step < steps; ++step)
+            QTest::keyClick(&selectable, fromTheEnd ? Qt::Key_Left : Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(selectable.selectedText(), selected);
     }
 
     // A long paragraph is laid out a stretch at a time, so that a token of any length costs what its lines
