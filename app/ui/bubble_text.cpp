@@ -172,6 +172,9 @@ bool isEmoji(QStringView cluster)
         cluster.contains(QChar(0x20E3));
 }
 
+// The advance kept for a mark that no font draws: it is measured after the letter it follows.
+constexpr float unfontedMark = -2;
+
 // A buffer kept from call to call (a list breaks thousands of texts), emptied for each, and given back once a
 // long text has been through it: one message of millions of characters holds nothing after it is broken.
 template <typename T>
@@ -292,6 +295,11 @@ qreal BubbleText::WidthCache::width(QStringView text, bool rightToLeft, const au
     const qreal w = measure(copy);
     widths_.insert(key, {std::move(copy), w});
     return w;
+}
+
+qreal BubbleText::advanceOf(QStringView piece) const
+{
+    return piece.isEmpty() ? 0 : advances_.width(piece, false, [&](const QString& p) { return metricsF_.horizontalAdvance(p); });
 }
 
 BubbleText::BubbleText(const QFont& font)
@@ -467,9 +475,7 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
     // As many as half its characters, nearly always (an emoji takes two, a word more, a space one): a paragraph
     // of millions of characters is not copied from buffer to buffer as it grows.
     pieces.reserve(std::size_t(paragraph.size() / 2 + 64));
-    const auto advance = [&](QStringView piece) {
-        return advances_.width(piece, false, [&](const QString& p) { return metricsF_.horizontalAdvance(p); });
-    };
+    const auto advance = [&](QStringView piece) { return advanceOf(piece); };
     for (qsizetype at = 0; at < paragraph.size();) {
         if (paragraph.at(at) == u' ') {
             pieces.push_back({at, at + 1, advance(paragraph.mid(at, 1)), true});
@@ -563,10 +569,12 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
 qreal BubbleText::characterAdvance(char32_t c) const
 {
     const auto measure = [this](char32_t c) -> qreal {
-        // Marks and format characters (joiners, variation selectors) sit on the letter before them.
+        // Marks and format characters (joiners, variation selectors) sit on the letter before them; a mark no font
+        // draws stands as a box of its own, as wide as its letters draw it.
         switch (QChar::category(c)) {
         case QChar::Mark_NonSpacing:
         case QChar::Mark_Enclosing:
+            return metricsF_.inFontUcs4(uint(c)) ? 0 : unfontedMark;
         case QChar::Other_Format:
             return 0;
         default:
@@ -581,7 +589,7 @@ qreal BubbleText::characterAdvance(char32_t c) const
         if (basicAdvances_.empty())
             basicAdvances_.assign(0x10000, -1.0f);
         float& advance = basicAdvances_[c];
-        if (advance < 0)
+        if (advance == -1.0f)
             advance = float(measure(c));
         return advance;
     }
@@ -593,42 +601,93 @@ qreal BubbleText::characterAdvance(char32_t c) const
     return *otherAdvances_.insert(c, measure(c));
 }
 
+qreal BubbleText::advanceAfter(char32_t letter, char32_t c, qreal alone) const
+{
+    const QChar::Script script = QChar::script(letter);
+    // A sign as wide as the second of two after the letter, so that nothing of the letter (its kerning) counts;
+    // a mark (which joins no other mark) as what it adds to the letter.
+    const auto after = [&](char32_t sign) {
+        const QString letterAlone = QString::fromUcs4(&letter, 1);
+        const QString signAlone = QString::fromUcs4(&sign, 1);
+        const QString before = sign == c && alone == unfontedMark ? letterAlone : letterAlone + signAlone;
+        return metricsF_.horizontalAdvance(before + signAlone) - metricsF_.horizontalAdvance(before);
+    };
+    if (std::size_t(script) >= scriptsApart_.size())
+        scriptsApart_.resize(std::size_t(script) + 1, -1);
+    qint8& apart = scriptsApart_[std::size_t(script)];
+    if (apart < 0) {
+        // Whether a space or an emoji after its letters is drawn otherwise than alone.
+        constexpr char32_t emoji = 0x1F600;
+        apart = std::abs(after(u' ') - characterAdvance(u' ')) > 0.01 || std::abs(after(emoji) - characterAdvance(emoji)) > 0.01;
+    }
+    if (!apart && alone != unfontedMark)
+        return alone;
+    const quint64 key = quint64(script) << 32 | c;
+    const auto it = advancesAfter_.constFind(key);
+    if (it != advancesAfter_.constEnd())
+        return *it;
+    if (advancesAfter_.size() >= 50'000)
+        advancesAfter_.clear();
+    return *advancesAfter_.insert(key, after(c));
+}
+
 // Greedy over the places the line-breaking rules allow a break, each stretch between them as wide as its
 // characters' advances add up (the spaces it ends with do not count where the line breaks after them), a
 // stretch wider than a line broken between its characters. A tab counts as a tab stop's width.
 void BubbleText::estimateByCharacters(QStringView paragraph, int width, BubbleTextSize& size) const
 {
     constexpr qreal tabWidth = 80; // a text option's tab stop distance
-    qreal line = 0;                // the current line, without the spaces it ends with
-    qreal spaces = 0;              // the spaces it ends with
+    const auto advance = [&](QStringView piece) { return advanceOf(piece); };
+    qreal line = 0;   // the current line, without the spaces it ends with
+    qreal spaces = 0; // the spaces it ends with
     const auto endLine = [&] {
         ++size.lines;
         size.widest = std::max(size.widest, int(std::ceil(line)));
         line = 0;
         spaces = 0;
     };
-    // Each character of [at, end) with its advance.
-    const auto forEach = [&](qsizetype at, qsizetype end, const auto& take) {
+    // Each character of [at, end) with its advance, `letter` the last with a script of its own before `at`: the
+    // letter after it.
+    const auto forEach = [&](qsizetype at, qsizetype end, char32_t letter, const auto& take) {
         char32_t before = 0;
         while (at < end) {
             char32_t c = paragraph.at(at).unicode();
             qsizetype next = at + 1;
             if (QChar::isHighSurrogate(c) && next < end && paragraph.at(next).isLowSurrogate())
                 c = QChar::surrogateToUcs4(char16_t(c), paragraph.at(next++).unicode());
-            // After a zero-width joiner an emoji joins the one before it.
-            take(c, c == u'\t' ? tabWidth : before == 0x200D ? 0 : characterAdvance(c));
+            // After a zero-width joiner an emoji joins the one before it; a sign of no script is drawn by the fonts
+            // of the letter before it.
+            const bool ofNoScript = QChar::script(c) <= QChar::Script_Common;
+            qreal advance = c == u'\t' ? tabWidth : before == 0x200D ? 0 : characterAdvance(c);
+            if (advance == unfontedMark)
+                advance = letter ? advanceAfter(letter, c, advance) : 0;
+            else if (letter && ofNoScript && advance > 0)
+                advance = advanceAfter(letter, c, advance);
+            take(c, advance);
+            if (!ofNoScript)
+                letter = c;
             before = c;
             at = next;
         }
+        return letter;
     };
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, paragraph.data(), paragraph.size());
+    // Signs before the first letter take its script.
+    char32_t letter = Scripts(paragraph).letter();
     for (qsizetype at = 0; at < paragraph.size();) {
         qsizetype end = finder.toNextBoundary();
         if (end <= at)
             end = paragraph.size();
         qreal word = 0;
         qreal trailing = 0;
-        forEach(at, end, [&](char32_t c, qreal advance) {
+        int letters = 0; // with a script of their own
+        int signs = 0;   // nor emoji nor spaces
+        bool tab = false;
+        const char32_t letterBefore = letter;
+        letter = forEach(at, end, letter, [&](char32_t c, qreal advance) {
+            letters += QChar::script(c) > QChar::Script_Common;
+            signs += c != u' ' && c < 0x2190;
+            tab = tab || c == u'\t';
             if (c == u' ') {
                 trailing += advance;
             } else {
@@ -636,6 +695,15 @@ void BubbleText::estimateByCharacters(QStringView paragraph, int width, BubbleTe
                 trailing = 0;
             }
         });
+        // A word of letters, or of signs that start their paragraph or follow other words' spaces, is as wide as it
+        // is shaped (its letters kerned, joined or stacked; those no font draws as boxes), kept by its text.
+        if (signs > 1 && !tab && (letters > 0 || !letterBefore)) {
+            qsizetype wordEnd = end;
+            while (wordEnd > at && paragraph.at(wordEnd - 1) == u' ')
+                --wordEnd;
+            word = advance(paragraph.mid(at, wordEnd - at));
+            trailing = wordEnd < end ? advance(paragraph.mid(at, end - at)) - word : 0;
+        }
         if (word == 0) {
             spaces += trailing;
         } else if (line + spaces + word <= width) {
@@ -647,7 +715,7 @@ void BubbleText::estimateByCharacters(QStringView paragraph, int width, BubbleTe
             if (word <= width) {
                 line = word;
             } else {
-                forEach(at, end, [&](char32_t c, qreal advance) {
+                forEach(at, end, letterBefore, [&](char32_t c, qreal advance) {
                     if (c == u' ')
                         return;
                     if (line > 0 && line + advance > width)
@@ -689,9 +757,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
     // How far the sum of a line's word advances may be from the line's painted width.
     constexpr qreal shapingSlack = 2;
     constexpr qsizetype longWord = 200;
-    const auto advance = [&](QStringView word) {
-        return word.isEmpty() ? 0 : advances_.width(word, false, [&](const QString& w) { return metricsF_.horizontalAdvance(w); });
-    };
+    const auto advance = [&](QStringView word) { return advanceOf(word); };
     const qreal space = metricsF_.horizontalAdvance(QLatin1Char(' '));
     const bool rightToLeft = text.isRightToLeft();
     // Lines measured as painted are kept too: a list measured again at a width it had meets them again.

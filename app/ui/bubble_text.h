@@ -58,9 +58,10 @@ public:
     // How many lines `text` likely takes, for a list to size rows it does not show (the rows it shows take
     // breakText's lines). A paragraph that breaks only at its spaces, with no word wider than a line, is
     // taken from its words' advances, only a line they bring to the edge measured as it is painted; any
-    // other (ideographs, emoji, syllables, a tab, a long token) from the advances of its characters, kept
-    // per character, between the places the line-breaking rules allow: nothing is shaped, and no glyph is
-    // drawn or decoded but the first time a character is met.
+    // other (ideographs, emoji, syllables, a tab, a long token) between the places the line-breaking rules
+    // allow, from the advances of the words of letters there, kept per word, and of the other characters, kept
+    // per character (a sign after a letter as that letter's fonts draw it): no line is shaped, and no emoji is
+    // drawn or decoded but the first time it is met.
     BubbleTextSize estimateText(const QString& text, int width) const;
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
@@ -129,6 +130,12 @@ private:
     // The estimate of one paragraph from its characters' advances: its lines are added to `size`.
     void estimateByCharacters(QStringView paragraph, int width, BubbleTextSize& size) const;
     qreal characterAdvance(char32_t c) const;
+    // The advance of a word, a letter or a few, shaped alone (kept by its text).
+    qreal advanceOf(QStringView piece) const;
+    // The advance of `c`, a sign of no script of its own (`alone` wide alone) or a mark no font draws, after
+    // `letter`: a text layout draws it by the fonts of the letter's script, which for some scripts (Devanagari,
+    // Tamil, ...) are only those that shape that script.
+    qreal advanceAfter(char32_t letter, char32_t c, qreal alone) const;
 
     // A line as paint() draws it: its ink, cut to what it covers, in device pixels, and where that lies from
     // the device pixel the line starts at.
@@ -228,6 +235,10 @@ private:
     // negative until measured).
     mutable std::vector<float> basicAdvances_;
     mutable QHash<char32_t, qreal> otherAdvances_;
+    // By script: whether signs after its letters are drawn otherwise than alone (-1 until asked); and their
+    // advances there, by script and sign.
+    mutable std::vector<qint8> scriptsApart_;
+    mutable QHash<quint64, qreal> advancesAfter_;
     // The painted lines, their cost in bytes.
     mutable QCache<PaintedKey, PaintedLine> painted_{32 << 20};
     // The colour glyphs drawn, their cost in bytes: a bitmap font's glyph is decoded each time the painter

@@ -1074,12 +1074,13 @@ private slots:
     }
 
     // Home reaches the top of the room after any change of width, whatever the oldest rows were sized by
-    // before they came into view: here the oldest is a long Tibetan message, which no installed font draws and
-    // which its estimate (its stacked letters counted as marks) sizes short of what it paints.
+    // before they came into view: here the oldest is a long message of ideographs beside pairs of emoji joined
+    // as no font draws them together, which its estimate (the second of each pair joined to the first) sizes
+    // short of what it paints.
     void homeReachesTheTopAfterAWidthChange()
     {
         QStringList texts = withUnfontedTexts(bubbletest::randomTexts(20261219, 60), 19);
-        texts[0] = QStringLiteral("བཀྲ་ཤིས་བདེ་ལེགས། ཐུགས་རྗེ་ཆེ། སྐུ་ཁམས་བཟང་ངམ། ").repeated(12);
+        texts[0] = QStringLiteral("会🐱\u200D🐶 ").repeated(90);
         auto* room = roomOf(texts);
         QVERIFY(room);
         ChatMessageView* view = room->messageView();
