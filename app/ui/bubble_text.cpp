@@ -616,9 +616,8 @@ qreal BubbleText::advanceAfter(char32_t letter, char32_t c, qreal alone) const
         scriptsApart_.resize(std::size_t(script) + 1, -1);
     qint8& apart = scriptsApart_[std::size_t(script)];
     if (apart < 0) {
-        // Whether a space or an emoji after its letters is drawn otherwise than alone.
-        constexpr char32_t emoji = 0x1F600;
-        apart = std::abs(after(u' ') - characterAdvance(u' ')) > 0.01 || std::abs(after(emoji) - characterAdvance(emoji)) > 0.01;
+        // Whether a space after its letters is drawn otherwise than alone (as everything of no script is, then).
+        apart = std::abs(after(u' ') - characterAdvance(u' ')) > 0.01;
     }
     if (!apart && alone != unfontedMark)
         return alone;
@@ -680,6 +679,7 @@ void BubbleText::estimateByCharacters(QStringView paragraph, int width, BubbleTe
             end = paragraph.size();
         qreal word = 0;
         qreal trailing = 0;
+        constexpr qsizetype longWord = 64;
         int letters = 0; // with a script of their own
         int signs = 0;   // nor emoji nor spaces
         bool tab = false;
@@ -695,14 +695,13 @@ void BubbleText::estimateByCharacters(QStringView paragraph, int width, BubbleTe
                 trailing = 0;
             }
         });
-        // A word of letters, or of signs that start their paragraph or follow other words' spaces, is as wide as it
-        // is shaped (its letters kerned, joined or stacked; those no font draws as boxes), kept by its text.
-        if (signs > 1 && !tab && (letters > 0 || !letterBefore)) {
+        // A word of letters (not a long token) is as wide as it is shaped (its letters kerned, joined or stacked;
+        // those no font draws as boxes), kept by its text.
+        if (letters > 0 && signs > 1 && end - at <= longWord && !tab) {
             qsizetype wordEnd = end;
             while (wordEnd > at && paragraph.at(wordEnd - 1) == u' ')
                 --wordEnd;
             word = advance(paragraph.mid(at, wordEnd - at));
-            trailing = wordEnd < end ? advance(paragraph.mid(at, end - at)) - word : 0;
         }
         if (word == 0) {
             spaces += trailing;
