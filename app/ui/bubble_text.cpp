@@ -463,6 +463,10 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
     const QStringView paragraph = QStringView(text).mid(from, to - from);
     if (!std::any_of(paragraph.begin(), paragraph.end(), mayBeEmoji))
         return false;
+    // Each word without emoji breaks only after its spaces (told before anything is measured).
+    for (const QStringView word : QStringTokenizer(paragraph, u' '))
+        if (std::none_of(word.begin(), word.end(), mayBeEmoji) && !plainly(word))
+            return false;
     // The paragraph's pieces: spaces, emoji, and words without emoji, each word whole.
     struct Piece {
         qsizetype start = 0;
