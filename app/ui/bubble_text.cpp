@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace ui {
 
@@ -102,6 +103,37 @@ qsizetype toLetterBoundary(QTextBoundaryFinder& letters, QStringView text, bool 
     while (at > 0 && at < text.size() && text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate())
         at = forward ? letters.toNextBoundary() : letters.toPreviousBoundary();
     return at;
+}
+
+// Gives `take` each letter (grapheme cluster) of `text` in order, with where it starts; a `take` that answers
+// false stops the walk, which then answers false.
+template <typename Take>
+bool eachLetter(QStringView text, const Take& take)
+{
+    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype next = toLetterBoundary(letters, text);
+        if (next <= at)
+            next = text.size();
+        if constexpr (std::is_void_v<decltype(take(at, text))>)
+            take(at, text.mid(at, next - at));
+        else if (!take(at, text.mid(at, next - at)))
+            return false;
+        at = next;
+    }
+    return true;
+}
+
+// The characters [start, start + length) of a layout spaced out by `by` (a stand-in made as wide as what it
+// stands for).
+QTextLayout::FormatRange spacedOut(qsizetype start, qsizetype length, qreal by)
+{
+    QTextLayout::FormatRange range;
+    range.start = int(start);
+    range.length = int(length);
+    range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    range.format.setFontLetterSpacing(by);
+    return range;
 }
 
 // The script a text layout shapes each character of a text with, walked from the text's start cluster by
@@ -496,18 +528,13 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
             pieces.push_back({at, end, advance(word), false});
             if (pieces.back().advance > width)
                 return false;
-        } else {
-            QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, word.data(), word.size());
-            for (qsizetype c = 0; c < word.size();) {
-                qsizetype next = toLetterBoundary(letters, word);
-                if (next <= c)
-                    next = word.size();
-                const QStringView cluster = word.mid(c, next - c);
-                if (!isEmoji(cluster))
-                    return false;
-                pieces.push_back({at + c, at + next, advance(cluster), false});
-                c = next;
-            }
+        } else if (!eachLetter(word, [&](qsizetype c, QStringView cluster) {
+                       const bool emoji = isEmoji(cluster);
+                       if (emoji)
+                           pieces.push_back({at + c, at + c + cluster.size(), advance(cluster), false});
+                       return emoji;
+                   })) {
+            return false;
         }
         at = end;
     }
@@ -956,16 +983,10 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
     // places them.
     if (rightToLeft || !std::any_of(line.begin(), line.end(), mayBeEmoji))
         return false;
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
-    for (qsizetype at = 0; at < line.size();) {
-        qsizetype next = toLetterBoundary(clusters, line);
-        if (next <= at)
-            next = line.size();
-        const QStringView cluster = line.mid(at, next - at);
-        if (!isEmoji(cluster) && !std::all_of(cluster.begin(), cluster.end(), [](QChar c) { return c >= u' ' && c < QChar(0x250); }))
-            return false;
-        at = next;
-    }
+    if (!eachLetter(line, [](qsizetype, QStringView cluster) {
+            return isEmoji(cluster) || std::all_of(cluster.begin(), cluster.end(), [](QChar c) { return c >= u' ' && c < QChar(0x250); });
+        }))
+        return false;
     // Placed as the whole line places them: one after another by their advances, all on the line's one
     // baseline (as low as the tallest of the fonts the line uses puts it), the line as wide as its last piece
     // ends (a last letter reaching past its advance counts, as it counts in a line).
@@ -984,18 +1005,13 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
         x += drawn.advance;
     };
     // The pieces: each emoji, and the text between them.
-    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
-    for (qsizetype at = 0; at < line.size();) {
-        qsizetype next = toLetterBoundary(letters, line);
-        if (next <= at)
-            next = line.size();
-        if (isEmoji(line.mid(at, next - at))) {
+    eachLetter(line, [&](qsizetype at, QStringView cluster) {
+        if (isEmoji(cluster)) {
             place(text, at);
-            place(at, next);
-            text = next;
+            place(at, at + cluster.size());
+            text = at + cluster.size();
         }
-        at = next;
-    }
+    });
     place(text, line.size());
     for (std::size_t i = 0; i < glyphs.size(); ++i)
         glyphs[i].y = ascent - ascents[i];
@@ -1018,33 +1034,20 @@ bool BubbleText::byStandIns(QStringView line, bool rightToLeft, std::vector<Plac
         Piece drawn;
     };
     std::vector<Emoji> emoji;
-    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, line.data(), line.size());
     bool endsWithEmoji = false;
     Scripts scripts(line);
-    for (qsizetype at = 0; at < line.size();) {
-        qsizetype next = toLetterBoundary(letters, line);
-        if (next <= at)
-            next = line.size();
-        const QStringView cluster = line.mid(at, next - at);
-        endsWithEmoji = false;
-        if (isEmoji(cluster) && drawnInColour(cluster, scripts.letter())) {
-            Piece drawn = piece(cluster);
-            QTextLayout::FormatRange range;
-            range.start = int(shaped.size());
-            range.length = 1;
-            range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            range.format.setFontLetterSpacing(drawn.advance - sign.advance);
-            spacing << range;
-            emoji.push_back({shaped.size(), std::move(drawn)});
-            shaped += standIn;
-            endsWithEmoji = true;
-            at = next;
-            continue;
+    eachLetter(line, [&](qsizetype, QStringView cluster) {
+        endsWithEmoji = isEmoji(cluster) && drawnInColour(cluster, scripts.letter());
+        if (!endsWithEmoji) {
+            shaped += cluster;
+            scripts.pass(cluster);
+            return;
         }
-        shaped += cluster;
-        scripts.pass(cluster);
-        at = next;
-    }
+        Piece drawn = piece(cluster);
+        spacing << spacedOut(shaped.size(), 1, drawn.advance - sign.advance);
+        emoji.push_back({shaped.size(), std::move(drawn)});
+        shaped += standIn;
+    });
     if (emoji.empty())
         return false;
     QTextLayout layout(shaped);
@@ -1101,34 +1104,23 @@ QString BubbleText::breakingStandIns(QStringView paragraph, QList<QTextLayout::F
     if (sign.width != sign.advance || sign.runs.isEmpty() ||
         std::any_of(sign.runs.cbegin(), sign.runs.cend(), [](const QGlyphRun& run) { return drawsInColour(run.rawFont()); }))
         return out;
-    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, paragraph.data(), paragraph.size());
     Scripts scripts(paragraph);
-    for (qsizetype at = 0; at < paragraph.size();) {
-        qsizetype next = toLetterBoundary(letters, paragraph);
-        if (next <= at)
-            next = paragraph.size();
-        const QStringView cluster = paragraph.mid(at, next - at);
+    eachLetter(paragraph, [&](qsizetype at, QStringView cluster) {
         const char32_t letter = scripts.letter();
         scripts.pass(cluster);
         // Pictographs of the planes of emoji only (an ideograph's breaking), flags (which pair) aside.
         const char32_t first = cluster.size() > 1 && cluster.at(0).isHighSurrogate() && cluster.at(1).isLowSurrogate()
             ? QChar::surrogateToUcs4(cluster.at(0), cluster.at(1))
             : 0;
-        if (cluster.size() == 2 && first >= 0x1F300 && first <= 0x1FAFF && !(first >= 0x1F3FB && first <= 0x1F3FF)) {
-            const Piece drawn = piece(cluster);
-            if (drawn.width == drawn.advance && drawnInColour(cluster, letter)) {
-                out[at] = standIn.at(0);
-                out[at + 1] = standIn.at(1);
-                QTextLayout::FormatRange range;
-                range.start = int(at);
-                range.length = 2;
-                range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-                range.format.setFontLetterSpacing(drawn.advance - sign.advance);
-                spacing << range;
-            }
-        }
-        at = next;
-    }
+        if (cluster.size() != 2 || first < 0x1F300 || first > 0x1FAFF || (first >= 0x1F3FB && first <= 0x1F3FF))
+            return;
+        const Piece drawn = piece(cluster);
+        if (drawn.width != drawn.advance || !drawnInColour(cluster, letter))
+            return;
+        out[at] = standIn.at(0);
+        out[at + 1] = standIn.at(1);
+        spacing << spacedOut(at, 2, drawn.advance - sign.advance);
+    });
     return out;
 }
 

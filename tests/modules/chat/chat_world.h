@@ -57,6 +57,9 @@ public:
         return QTest::qWaitFor([&] { return manager->sessionToken().has_value(); }, 5000);
     }
 
+    // The world started, and a chat connection registered as the administrator.
+    bool readyAsAdmin() { return world.ready() && connect(QStringLiteral("admin"), adminChatToken); }
+
     template <class Screen>
     Screen* open(Screen* screen)
     {

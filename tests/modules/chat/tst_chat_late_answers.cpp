@@ -61,6 +61,55 @@ class TestChatLateAnswers : public QObject {
         testsupport::settle();
     }
 
+    // How the peer meets `event` in a row ending by `end`: with an error, with silence, or held until released;
+    // the ends in `answered` are answered at once.
+    void meet(const QString& event, const QString& end, const QStringList& answered)
+    {
+        if (end == QLatin1String("error"))
+            chat->peer().setErrorOn(event);
+        else if (end == QLatin1String("silence"))
+            chat->peer().setSilentOn(event);
+        else if (!answered.contains(end))
+            chat->peer().setHeldOn(event);
+    }
+
+    // The user leaves the room for a row ending by "back" or "sign-out" (signing out first): false, and nothing
+    // done, for any other end.
+    bool leaveBy(const QString& end)
+    {
+        if (end.compare(QLatin1String("back"), Qt::CaseInsensitive) != 0 && end != QLatin1String("sign-out"))
+            return false;
+        if (end == QLatin1String("sign-out"))
+            session::Work::endAll();
+        back();
+        return true;
+    }
+
+    // Room 3 asks for its members while room 1's request may still be held: room 1's late answer, where one is
+    // held, is released before room 3's own, and only room 3's profile opens (`opened` receives it).
+    void quietRoomOpensItsProfile(QPointer<ChatProfileScreen>* opened = nullptr)
+    {
+        const QString event = QStringLiteral("GetUsersInRoom");
+        auto* quiet = openRoom(QStringLiteral("3"), 2000ms);
+        QTRY_VERIFY(chat->manager->isConnected() && chat->manager->sessionToken().has_value());
+        const int quietDepth = chat->navigator()->depth();
+        const qsizetype asked = chat->peer().received(event).size();
+        quiet->_getRoomDetails();
+        QTRY_COMPARE(chat->peer().received(event).size(), asked + 1);
+        chat->peer().setHeldOn(event, false);
+        chat->peer().releaseHeld();
+        QTRY_COMPARE(chat->navigator()->depth(), quietDepth + 1);
+        auto* profile = qobject_cast<ChatProfileScreen*>(chat->navigator()->topScreen());
+        QVERIFY(profile);
+        QCOMPARE(profile->roomId, QStringLiteral("3"));
+        QCOMPARE(ownersOf(*profile), QStringList({"staff"}));
+        QVERIFY(!profile->isOwner());
+        QTest::qWait(300);
+        QCOMPARE(chat->navigator()->depth(), quietDepth + 1);
+        if (opened)
+            *opened = profile;
+    }
+
     // The user's own messages, just written from the user's other device: young enough to delete.
     QList<boost::json::value> postFresh(const QList<QPair<int, QString>>& messages)
     {
@@ -98,8 +147,7 @@ private slots:
     void init()
     {
         chat = std::make_unique<ChatWorld>();
-        QVERIFY(chat->world.ready());
-        QVERIFY(chat->connect(QStringLiteral("admin"), adminChatToken));
+        QVERIFY(chat->readyAsAdmin());
     }
     void cleanup() { chat.reset(); }
 
@@ -237,12 +285,7 @@ private slots:
                 return room->isOwn(e) && e.hasId() && e.id != ids[0] && e.id != ids[1];
             });
         const QString event = QStringLiteral("DeleteMessageInRoom");
-        if (end == QLatin1String("error"))
-            chat->peer().setErrorOn(event);
-        else if (end == QLatin1String("silence"))
-            chat->peer().setSilentOn(event);
-        else if (end != QLatin1String("deleted") && end != QLatin1String("refused"))
-            chat->peer().setHeldOn(event);
+        meet(event, end, {QStringLiteral("deleted"), QStringLiteral("refused")});
         room->_deleteMessage(target);
         QCOMPARE(countOfId(*room, target.id), 0);
         QTRY_COMPARE(chat->peer().received(event).size(), 1);
@@ -251,10 +294,7 @@ private slots:
         if (end == QLatin1String("reconnect")) {
             chat->peer().dropConnections();
             waitForReconnect(accepted);
-        } else if (end == QLatin1String("back") || end == QLatin1String("sign-out")) {
-            if (end == QLatin1String("sign-out"))
-                session::Work::endAll();
-            back();
+        } else if (leaveBy(end)) {
             QVERIFY(!guard);
         } else if (end == QLatin1String("late")) {
             QTRY_COMPARE(banners.size(), 1); // learnt from the server after the time-out
@@ -307,22 +347,10 @@ private slots:
         QCOMPARE(chat->navigator()->depth(), depth);
         QCOMPARE(noticesOf(supportNotices), QStringList());
         back();
-        auto* quiet = openRoom(QStringLiteral("3"), 2000ms);
-        QTRY_VERIFY(chat->manager->isConnected() && chat->manager->sessionToken().has_value());
-        const int quietDepth = chat->navigator()->depth();
-        quiet->_getRoomDetails();
-        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 2);
-        chat->peer().setHeldOn(QStringLiteral("GetUsersInRoom"), false);
-        chat->peer().releaseHeld(); // room 1's late answer first, then room 3's own
-        QTRY_COMPARE(chat->navigator()->depth(), quietDepth + 1);
-        auto* profile = qobject_cast<ChatProfileScreen*>(chat->navigator()->topScreen());
+        QPointer<ChatProfileScreen> profile;
+        quietRoomOpensItsProfile(&profile);
         QVERIFY(profile);
-        QCOMPARE(profile->roomId, QStringLiteral("3"));
-        QCOMPARE(ownersOf(*profile), QStringList({"staff"}));
-        QVERIFY(!profile->isOwner());
-        QTest::qWait(300);
-        QCOMPARE(chat->navigator()->depth(), quietDepth + 1);
-        QCOMPARE(chat->navigator()->topScreen(), profile);
+        QCOMPARE(chat->navigator()->topScreen(), profile.data());
     }
 
     // Every way a members request ends: the profile opens for its own answer only; after any other end
@@ -337,12 +365,7 @@ private slots:
     {
         QFETCH(QString, end);
         const QString event = QStringLiteral("GetUsersInRoom");
-        if (end == QLatin1String("error"))
-            chat->peer().setErrorOn(event);
-        else if (end == QLatin1String("silence"))
-            chat->peer().setSilentOn(event);
-        else if (end != QLatin1String("answer"))
-            chat->peer().setHeldOn(event);
+        meet(event, end, {QStringLiteral("answer")});
         auto* support = openRoom(QStringLiteral("1"), 400ms);
         QPointer<ChatScreen> guard(support);
         QSignalSpy notices(support, &ChatScreen::noticeShown);
@@ -360,10 +383,7 @@ private slots:
         } else if (end == QLatin1String("reconnect")) {
             chat->peer().dropConnections();
             waitForReconnect(accepted);
-        } else if (end == QLatin1String("Back") || end == QLatin1String("sign-out")) {
-            if (end == QLatin1String("sign-out"))
-                session::Work::endAll();
-            back();
+        } else if (leaveBy(end)) {
             QVERIFY(!guard);
             // Its answer comes while no room waits for it: it opens nothing.
             chat->peer().setHeldOn(event, false);
@@ -382,22 +402,7 @@ private slots:
         chat->peer().setSilentOn(event, false);
         chat->peer().clearErrorOn(event);
 
-        auto* quiet = openRoom(QStringLiteral("3"), 2000ms);
-        QTRY_VERIFY(chat->manager->isConnected() && chat->manager->sessionToken().has_value());
-        const int quietDepth = chat->navigator()->depth();
-        const qsizetype asked = chat->peer().received(event).size();
-        quiet->_getRoomDetails();
-        QTRY_COMPARE(chat->peer().received(event).size(), asked + 1);
-        chat->peer().setHeldOn(event, false);
-        chat->peer().releaseHeld(); // room 1's late answer, where one is held, before room 3's own
-        QTRY_COMPARE(chat->navigator()->depth(), quietDepth + 1);
-        auto* profile = qobject_cast<ChatProfileScreen*>(chat->navigator()->topScreen());
-        QVERIFY(profile);
-        QCOMPARE(profile->roomId, QStringLiteral("3"));
-        QCOMPARE(ownersOf(*profile), QStringList({"staff"}));
-        QVERIFY(!profile->isOwner());
-        QTest::qWait(300);
-        QCOMPARE(chat->navigator()->depth(), quietDepth + 1);
+        quietRoomOpensItsProfile();
     }
 
     // A send queued behind another room's has its own wait from when it goes out, and shows as pending
@@ -472,12 +477,7 @@ private slots:
         QFETCH(QString, told);
         QFETCH(bool, givenBack);
         const QString event = QStringLiteral("BroadcastMessage");
-        if (end == QLatin1String("error"))
-            chat->peer().setErrorOn(event);
-        else if (end == QLatin1String("silence"))
-            chat->peer().setSilentOn(event);
-        else if (end != QLatin1String("answer") && end != QLatin1String("refused"))
-            chat->peer().setHeldOn(event);
+        meet(event, end, {QStringLiteral("answer"), QStringLiteral("refused")});
         // Room 4 does not exist: the peer answers without "data".
         const QString roomId = end == QLatin1String("refused") ? QStringLiteral("4") : QStringLiteral("2");
         auto* room = openRoom(roomId);
@@ -490,11 +490,7 @@ private slots:
         if (end == QLatin1String("reconnect")) {
             chat->peer().dropConnections();
             waitForReconnect(accepted);
-        } else if (end == QLatin1String("back") || end == QLatin1String("sign-out")) {
-            if (end == QLatin1String("sign-out"))
-                session::Work::endAll();
-            back();
-        } else if (!told.isEmpty()) {
+        } else if (!leaveBy(end) && !told.isEmpty()) { // nothing is told once the user has left
             QTRY_COMPARE(noticesOf(notices), QStringList({told}));
         }
         chat->peer().setSilentOn(event, false);

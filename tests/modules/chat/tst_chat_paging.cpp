@@ -116,8 +116,7 @@ private slots:
     void init()
     {
         chat = std::make_unique<ChatWorld>();
-        QVERIFY(chat->world.ready());
-        QVERIFY(chat->connect(QStringLiteral("admin"), adminChatToken));
+        QVERIFY(chat->readyAsAdmin());
     }
     void cleanup() { chat.reset(); }
 
@@ -287,8 +286,7 @@ private slots:
         QFETCH(QString, scroll);
         chat.reset();
         chat = std::make_unique<ChatWorld>(QStringLiteral("admin"), QStringLiteral("en"), window);
-        QVERIFY(chat->world.ready());
-        QVERIFY(chat->connect(QStringLiteral("admin"), adminChatToken));
+        QVERIFY(chat->readyAsAdmin());
         const auto id = chat->peer().generateRoom(QStringLiteral("Words"), {"admin", "staff"}, 60, true);
         auto* room = openRoom(QString::number(id));
         auto* view = room->messageView();

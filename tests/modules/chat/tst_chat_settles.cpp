@@ -59,8 +59,7 @@ private slots:
     void init()
     {
         chat = std::make_unique<ChatWorld>();
-        QVERIFY(chat->world.ready());
-        QVERIFY(chat->connect(QStringLiteral("admin"), adminChatToken));
+        QVERIFY(chat->readyAsAdmin());
     }
     void cleanup() { chat.reset(); }
 
