@@ -44,12 +44,23 @@ build): every line marked "// refused" must be reported, and no other.
 import concurrent.futures
 import glob
 import json
+import locale
 import os
 import pathlib
 import re
 import shlex
 import sys
 import tempfile
+
+# libclang 14 reads its options and the sources through the C library's character classes: under a
+# Turkish or Azeri LC_CTYPE (where "I" and "i" are not each other's capital and small letter) it parses
+# nothing, not even "int main() {}". The check, and each process it starts, runs in the C locale.
+os.environ["LC_ALL"] = "C.UTF-8"
+try:
+    locale.setlocale(locale.LC_ALL, "C.UTF-8")
+except locale.Error:  # a C library without a UTF-8 C locale
+    os.environ["LC_ALL"] = "C"
+    locale.setlocale(locale.LC_ALL, "C")
 
 try:
     import clang.cindex as ci

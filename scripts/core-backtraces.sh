@@ -3,6 +3,9 @@
 #   bash scripts/core-backtraces.sh BUILD_DIR STAMP
 # The test scripts run the suite with core dumps on and call this when a test fails.
 set -uo pipefail
+# gdb's messages are read below: in English, whatever the machine's language.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 build=$1
 stamp=$2
 command -v gdb > /dev/null || { echo "gdb is missing: no backtraces"; exit 0; }
