@@ -73,7 +73,11 @@ void Root::setLocale(const QString& localeName)
     S::load(localeName);
     localeName_ = localeName;
     const bool rtl = isArabic(localeName);
-    QWidget::setLocale(QLocale(rtl ? QStringLiteral("ar") : QStringLiteral("en")));
+    const QLocale language(rtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    // Also the locale of what is not (or not yet) inside the root (a widget being built, a window of its
+    // own): dates and numbers follow the interface's language, never the machine's.
+    QLocale::setDefault(language);
+    QWidget::setLocale(language);
     QGuiApplication::setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     setLayoutDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
     emit localeChanged(localeName);

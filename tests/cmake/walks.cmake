@@ -20,3 +20,7 @@ quenridge_add_test(tst_saved_shown_walk SOURCES ui/tst_saved_shown_walk.cpp ui/s
 # Every screen left with its replies held while its user signs out and another signs in.
 quenridge_add_test(tst_signout_walk SOURCES ui/tst_signout_walk.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot)
+# Every screen in the English interface on a machine set to Arabic: no date, time or number in the
+# machine's locale.
+quenridge_add_test(tst_locale_walk SOURCES ui/tst_locale_walk.cpp ui/screen_walk.h
+  LIBS app_shell ${walk_modules} test_screenshot)

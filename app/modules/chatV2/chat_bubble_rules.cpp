@@ -1,11 +1,11 @@
 #include "modules/chatV2/chat_bubble_rules.h"
 
 #include "modules/chatV2/chat_message.h"
+#include "ui/locale_text.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QTimeZone>
-#include <QLocale>
 
 namespace chat {
 
@@ -37,7 +37,8 @@ QString dateLabel(const QDate& date, const QDateTime& now)
     const QDateTime todayMidnight = today.startOfDay();
     if (date.startOfDay().msecsTo(todayMidnight) == 24LL * 3600 * 1000)
         return QStringLiteral("Yesterday");
-    return QLocale().toString(date, QStringLiteral("MMM dd, yyyy"));
+    // In the interface's language, whatever the machine's locale.
+    return ui::dateTimeText(QDateTime(date, QTime(0, 0), Qt::UTC), QStringLiteral("MMM dd, yyyy"));
 }
 
 QStringList messageActions(const ChatMessageEntry& entry, const QString& ownName, const QDateTime& now)

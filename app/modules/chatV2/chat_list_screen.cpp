@@ -15,12 +15,12 @@
 #include "shared/local/cache_helper.h"
 #include "shared/network/styles/colors.h"
 #include "shared/screen_parts/record_values.h"
+#include "ui/locale_text.h"
 #include "ui/lookup_read.h"
 #include "ui/message_bar.h"
 #include "ui/navigator.h"
 
 #include <QGuiApplication>
-#include <QLocale>
 #include <QTimeZone>
 #include <qcoro/qcorotimer.h>
 #include <QPointer>
@@ -178,12 +178,11 @@ QString ChatListScreen::_formatLastMessage(const boost::json::object& summary, c
 QString ChatListScreen::_formatMessageTime(qint64 epochMs, const QDateTime& now)
 {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(epochMs, now.timeZone());
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
     if (at.date() == now.date())
-        return english.toString(at.time(), QStringLiteral("h:mm AP"));
+        return ui::dateTimeText(at, QStringLiteral("h:mm AP"));
     if (at.date() == now.date().addDays(-1))
         return QStringLiteral("Yesterday");
-    return english.toString(at.date(), QStringLiteral("MMM dd"));
+    return ui::dateTimeText(at, QStringLiteral("MMM dd"));
 }
 
 QString ChatListScreen::getRoomInitials(const QString& name)

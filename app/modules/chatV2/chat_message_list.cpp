@@ -9,13 +9,13 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/bubble_text.h"
+#include "ui/locale_text.h"
 #include "ui/style_roles.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -302,7 +302,7 @@ BubbleLayout ChatBubbleDelegate::makeLayout(const ChatMessageEntry& entry, bool 
         l.sender = entry.username;
         l.avatarText = chat::avatarLetter(entry.username);
         when = chat::localWallTime(entry.sentAt);
-        l.timeText = QLocale().toString(when, QStringLiteral("h:mm AP"));
+        l.timeText = ui::dateTimeText(when, QStringLiteral("h:mm AP"));
     }
     int y = 0;
     if (separator) {
