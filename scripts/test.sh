@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build and every test (the command CI runs): the format of every source
-# (scripts/check-format.sh), the co_await check once configured, the suite, then the screen
-# suites again under AddressSanitizer and UBSan (scripts/test-asan.sh).
+# (scripts/check-format.sh), the co_await check once configured, the suite, the quick suites that follow
+# the machine's locale again in another (scripts/test-locales.sh), then the screen suites again under
+# AddressSanitizer and UBSan (scripts/test-asan.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,4 +24,8 @@ if ! (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --repea
   exit 1
 fi
 rm -f "$stamp"
+# The quick suites that follow the machine's locale and zone (the co_await check among them), again on a
+# Turkish machine in Chatham's zone; scripts/test-locales.sh runs more of them in more locales.
+QUENRIDGE_DEPS_READY=1 QUENRIDGE_BUILT=1 QUENRIDGE_BUILD_DIR="$build" \
+  bash scripts/test-locales.sh --quick --only tr_TR.UTF-8/Pacific/Chatham
 QUENRIDGE_DEPS_READY=1 bash scripts/test-asan.sh
