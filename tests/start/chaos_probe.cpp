@@ -5,7 +5,8 @@
 // screens wholesale: the language switched in Settings (English <-> Arabic), or the user signed out and
 // signed in again (CHAOS_PROBE_PASSWORD is the password). CHAOS_PROBE_SEED picks the moves,
 // CHAOS_PROBE_STEPS how many; each move is written to standard output before it is made, and the window
-// is closed after the last one. It also keeps the accessibility watch (a11y_watch.cpp).
+// is closed after the last one. It also keeps the accessibility watch (a11y_watch.cpp). Where the walk has
+// no network of its own, CHAOS_DOMAIN_LIST_PORT names the port that stands in for 127.0.0.1:8080.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -20,7 +21,13 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace chaosprobe {
 void startA11yWatch();
@@ -333,3 +340,22 @@ void installWalker()
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(installWalker)
+
+// The program reads its list of servers from this machine's port 8080. Where the walk could not have a
+// network of its own (tests/start/own_network.sh), the walk serves that list on a free port instead, and the
+// program's connections to 127.0.0.1:8080 go there.
+extern "C" int connect(int socket, const struct sockaddr* address, socklen_t length)
+{
+    using Connect = int (*)(int, const struct sockaddr*, socklen_t);
+    static const auto next = reinterpret_cast<Connect>(dlsym(RTLD_NEXT, "connect"));
+    static const int port = qEnvironmentVariableIntValue("CHAOS_DOMAIN_LIST_PORT");
+    if (port > 0 && port < 65536 && address && address->sa_family == AF_INET && length >= socklen_t(sizeof(sockaddr_in))) {
+        sockaddr_in moved;
+        std::memcpy(&moved, address, sizeof moved);
+        if (moved.sin_addr.s_addr == htonl(INADDR_LOOPBACK) && moved.sin_port == htons(8080)) {
+            moved.sin_port = htons(std::uint16_t(port));
+            return next(socket, reinterpret_cast<const sockaddr*>(&moved), socklen_t(sizeof moved));
+        }
+    }
+    return next(socket, address, length);
+}

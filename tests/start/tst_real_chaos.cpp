@@ -236,9 +236,17 @@ private:
 };
 
 // The list of servers the program reads before it sends a password (its build's address, port 8080 on this
-// machine): it names the test's server.
+// machine): it names the test's server. Served on 8080, or on the port tests/start/own_network.sh found free
+// where the walk has no network of its own (QUENRIDGE_DOMAIN_LIST_PORT; the chaos probe sends the program's
+// connections to 8080 there).
 class DomainList {
 public:
+    static int port()
+    {
+        const int free = qEnvironmentVariableIntValue("QUENRIDGE_DOMAIN_LIST_PORT");
+        return free > 0 && free < 65536 ? free : 8080;
+    }
+
     explicit DomainList(const QString& server)
         : body_(server.toUtf8() + '\n')
     {
@@ -250,17 +258,20 @@ public:
                     socket->setProperty("request", request);
                     if (!request.contains("\r\n\r\n"))
                         return;
+                    ++served_;
                     socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
                                   QByteArray::number(body_.size()) + "\r\n\r\n" + body_);
                     socket->disconnectFromHost();
                 });
             }
         });
-        listener_.listen(QHostAddress::LocalHost, 8080);
+        listener_.listen(QHostAddress::LocalHost, quint16(port()));
     }
     bool listening() const { return listener_.isListening(); }
+    int served() const { return served_; }
 
 private:
+    int served_ = 0;
     QByteArray body_;
     QTcpServer listener_;
 };
@@ -295,10 +306,12 @@ private slots:
         environment.insert(QStringLiteral("CHAOS_PROBE_SEED"), QString::number(seed));
         // The walk signs out and in again, with the seeded administrator's password, where the program
         // finds its list of servers (on this machine's port 8080; tests/start/own_network.sh gives the test
-        // a network of its own, where the port is free).
+        // a network of its own, where the port is free, or else a free port to serve it on instead).
         DomainList domains(world.server().baseUrl());
         if (!domains.listening())
-            qInfo("real chaos: port 8080 is taken: the walk signs out but cannot sign in again");
+            qInfo("real chaos: port %d is taken: the walk signs out but cannot sign in again", DomainList::port());
+        if (DomainList::port() != 8080)
+            environment.insert(QStringLiteral("CHAOS_DOMAIN_LIST_PORT"), QString::number(DomainList::port()));
         for (const auto& user : world.server().store().users())
             if (json::textOf(user.as_object().at("username")) == QLatin1String("admin"))
                 environment.insert(QStringLiteral("CHAOS_PROBE_PASSWORD"), json::textOf(user.as_object().at("password")));
@@ -351,6 +364,7 @@ private slots:
             program.kill();
             program.waitForFinished(5000);
         }
+        qInfo("the program read its list of servers %d times (port %d)", domains.served(), DomainList::port());
         qInfo("the reader heard %d events and walked the whole tree %d times (%lld objects read)", reader.heardCount(), reader.walkCount(),
               reader.nodesRead());
         // Ended as asked, the launcher ends its bus too; killed, it would leave the bus running.
