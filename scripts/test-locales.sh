@@ -44,7 +44,7 @@ for run in "${runs[@]}"; do
   zone=${run#*/}
   echo "=== $locale, TZ=$zone"
   if ! (cd "$build" && TZ=$zone QT_QPA_PLATFORM=offscreen bash "$root/scripts/with-locale.sh" "$locale" \
-        ctest --output-on-failure --repeat until-pass:2 -j"$(nproc)" "${select[@]}" "$@"); then
+        ctest --output-on-failure --repeat until-pass:2 -j"${QUENRIDGE_JOBS:-$(nproc)}" "${select[@]}" "$@"); then
     failed+=("$locale/$zone")
   fi
 done
