@@ -6,6 +6,7 @@
 #include "shared/local/hive_service.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -70,13 +71,15 @@ QDateTime replyDate(const net::HttpResponse& response)
 
 // The change log, whether the server answered it (a JSON object with status 200), whether it refused
 // the check as busy, and the times the server gave: the cursor the check sent when it was one of the
-// server's (not the current time sent for want of one), and the reply's own "Date".
+// server's (not the current time sent for want of one), and the time the check was sent as the server's
+// clock saw it: the reply's "Date" less the whole wait for the reply. The server read its change log
+// after that, however long the reply then took to go (the "Date" is written when it goes).
 struct ChangeCheck {
     RecordMap reply;
     bool busy = false;
     bool answered = false;
     QDateTime sent;
-    QDateTime serverDate;
+    QDateTime serverSent;
 };
 
 QCoro::Task<ChangeCheck> checkChanges()
@@ -91,8 +94,11 @@ QCoro::Task<ChangeCheck> checkChanges()
     }
 
     const RecordMap body{{"last_sync_time", std::move(since)}};
+    QElapsedTimer waited;
+    waited.start();
     const net::HttpResponse response = co_await net::send(
         api::post(QString::fromUtf8("checkUpdatesSince"), api::storedToken(), body, SyncCache::checkTimeout));
+    const qint64 wait = waited.elapsed();
     switch (response.outcome) {
     case net::HttpResponse::Outcome::Timeout:
         api::log(QString::fromUtf8("checkUpdatesSince : Timeout: Server took too long to respond"));
@@ -116,20 +122,23 @@ QCoro::Task<ChangeCheck> checkChanges()
         api::log(QString::fromUtf8("checkUpdatesSince : The reply is not a JSON object"));
         co_return ChangeCheck{noChanges()};
     }
-    co_return ChangeCheck{std::move(reply->get_object()), false, true, sent, replyDate(response)};
+    const QDateTime date = replyDate(response);
+    const QDateTime serverSent = date.isValid() ? date.addMSecs(-wait) : QDateTime();
+    co_return ChangeCheck{std::move(reply->get_object()), false, true, sent, serverSent};
 }
 
 // Where an answered check moves the cursor once its changes are applied: to the reply's
 // "last_sync_time" when it is a date. Else to a time the server gave, never the computer's own clock
 // (which may run ahead of the server's, and the cursor would pass changes no check reported): the
-// reply's "Date" less a second (the header counts whole seconds and is written after the change log
-// was read; changes of that second are reported again, which costs nothing but their refetch), unless
-// the cursor sent is later. None: the cursor stays where it is.
+// check's send time as the server's clock saw it (its reply's "Date" less the wait), less a second,
+// so never later than the server's read of its change log, however slow the reply (changes of that
+// second are reported again, which costs nothing but their refetch); unless the cursor sent is later.
+// None: the cursor stays where it is.
 std::optional<boost::json::value> nextCursor(const boost::json::value& replyTime, const ChangeCheck& check)
 {
     if (isReadableTime(replyTime))
         return replyTime;
-    const QDateTime date = check.serverDate.isValid() ? check.serverDate.addSecs(-1) : QDateTime();
+    const QDateTime date = check.serverSent.isValid() ? check.serverSent.addSecs(-1) : QDateTime();
     if (!date.isValid() || (check.sent.isValid() && date <= check.sent))
         return std::nullopt;
     return boost::json::value(date.toUTC().toString(Qt::ISODateWithMs).toStdString());
