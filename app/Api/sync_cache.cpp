@@ -207,8 +207,9 @@ const boost::json::value* idOf(const boost::json::value& row)
 }
 
 // What a refetched page changes in the rows of the page cached before it: the rows the change log
-// names and the rows that came into or left the page. None when it cannot be told by id (no page
-// before, a row without an id): listeners read the page again.
+// names, the rows that came into or left the page, and those that differ from their cached copy (a
+// change made after the check read its log, which the next check names). None when it cannot be told
+// by id (no page before, a row without an id): listeners read the page again.
 std::optional<RowChanges> rowChangesOf(const boost::json::value* before, const boost::json::array& after, const IdSet& changed)
 {
     const boost::json::array* old = before ? ModuleEntry::rows(*before) : nullptr;
@@ -227,14 +228,18 @@ std::optional<RowChanges> rowChangesOf(const boost::json::value* before, const b
         if (changed.contains(*id))
             changes.upserted.append({json::textOf(*id), int(i)});
     }
-    if (sameIds)
+    if (sameIds) {
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (const boost::json::value& id = *idOf(after[i]); !changed.contains(id) && after[i] != (*old)[i])
+                changes.upserted.append({json::textOf(id), int(i)});
         return changes;
+    }
     // Rows came or went (or moved): compare the ids of both pages.
     QSet<QString> kept;
     kept.reserve(qsizetype(after.size()));
     for (const auto& row : after)
         kept.insert(json::textOf(*idOf(row)));
-    QSet<QString> was;
+    QHash<QString, const boost::json::value*> was;
     was.reserve(qsizetype(old->size()));
     for (const auto& row : *old) {
         const boost::json::value* id = idOf(row);
@@ -243,11 +248,12 @@ std::optional<RowChanges> rowChangesOf(const boost::json::value* before, const b
         QString text = json::textOf(*id);
         if (!kept.contains(text))
             changes.removed.append(text);
-        was.insert(std::move(text));
+        was.insert(std::move(text), &row);
     }
     for (std::size_t i = 0; i < after.size(); ++i) {
         const boost::json::value& id = *idOf(after[i]);
-        if (!changed.contains(id) && !was.contains(json::textOf(id)))
+        const auto cached = was.constFind(json::textOf(id));
+        if (!changed.contains(id) && (cached == was.constEnd() || **cached != after[i]))
             changes.upserted.append({json::textOf(id), int(i)});
     }
     return changes;

@@ -162,7 +162,8 @@ private slots:
         disconnect(any);
     }
 
-    // A refetched page names the rows the change log changed and the rows that came or went.
+    // A refetched page names the rows the change log changed, the rows that came or went, and the rows
+    // that differ from their cached copy (changed after the check read its log).
     void rowChanges_data()
     {
         QTest::addColumn<QString>("before");
@@ -173,6 +174,13 @@ private slots:
         QTest::newRow("one changed, same rows") << R"([{"id":1},{"id":2},{"id":3}])"
                                                 << R"([{"id":1},{"id":2,"n":1},{"id":3}])" << QStringList{"2"} << "2@1"
                                                 << "";
+        QTest::newRow("one changed that the log does not name")
+            << R"([{"id":1},{"id":2},{"id":3}])"
+            << R"([{"id":1,"n":1},{"id":2,"n":1},{"id":3}])" << QStringList{"2"} << "2@1,1@0"
+            << "";
+        QTest::newRow("one moved and changed") << R"([{"id":1},{"id":2},{"id":3}])"
+                                               << R"([{"id":2},{"id":1,"n":1},{"id":3}])" << QStringList{} << "1@1"
+                                               << "";
         QTest::newRow("text and number ids") << R"([{"id":"1"},{"id":2}])"
                                              << R"([{"id":"1"},{"id":2}])" << QStringList{"1", "2", "5"} << "1@0,2@1"
                                              << "";

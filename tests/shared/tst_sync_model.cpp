@@ -441,6 +441,49 @@ QDateTime sentCursor(const devserver::Server& server)
     return cursor && cursor->is_string() ? QDateTime::fromString(json::textOf(*cursor), Qt::ISODateWithMs) : QDateTime();
 }
 
+// The rule the synchroniser keeps at rest: the stored cursor never passes a change the cache has not
+// applied or owes. Each registered page holds the server's rows now, or is owed, or a change of its
+// model (a model whose name begins its key) is logged after the cursor, so the next check reports it.
+// The pages that break it, empty when none does.
+QString pagesPassedByTheCursor(testsupport::World& world)
+{
+    const auto stored = HiveService::shared(QStringLiteral("last_sync_time"));
+    const QDateTime cursor = stored && stored->is_string() ? QDateTime::fromString(json::textOf(*stored), Qt::ISODateWithMs) : QDateTime();
+    if (!cursor.isValid())
+        return QStringLiteral("the cursor is not a date");
+    const QSet<QString> owed = owedKeys();
+    const auto& log = world.server().store().changeLog();
+    QStringList passed;
+    for (const QString& key : registeredKeys()) {
+        const bool reported = owed.contains(key) || std::any_of(log.begin(), log.end(), [&](const devserver::ChangeEvent& event) {
+                                  return event.at > cursor && key.startsWith(event.model);
+                              });
+        if (!reported && cachedRows(key) != serverPage(world, key))
+            passed << key;
+    }
+    return passed.isEmpty() ? QString()
+                            : QStringLiteral("the cursor (%1) passed changes of %2, not owed\n")
+                                  .arg(cursor.toString(Qt::ISODateWithMs), passed.join(QLatin1Char('+')));
+}
+
+// Edits a row the server shows on the page (of a ticket, customer or note list), so that the page
+// misses a change while it is refused.
+QString editRowOf(testsupport::World& world, const QString& key, QRandomGenerator& dice)
+{
+    const QString model = key.startsWith(note) ? note : key.startsWith(customer) ? customer : ticket;
+    QStringList ids;
+    if (const auto rows = serverPage(world, key); rows.is_array())
+        for (const auto& row : rows.get_array())
+            if (const QString id = idText(row); !id.isEmpty())
+                ids << id;
+    if (ids.isEmpty())
+        return QStringLiteral("nothing to edit on %1").arg(key);
+    const QString id = ids[dice.bounded(int(ids.size()))];
+    const char* field = model == note ? "notes" : model == customer ? "name" : "title";
+    world.server().store().edit(model, id, {{field, QStringLiteral("Refused walk %1").arg(dice.bounded(100000)).toStdString()}});
+    return QStringLiteral("edit %1 %2 (on %3)").arg(model, id, key);
+}
+
 // Where a process is killed during a run: once the store write of that kind is issued (it reaches the
 // file), nothing more of the process is stored; the stores are then opened again from their files.
 enum class Kill { None, FirstPage, SecondPage, Owed, Cursor };
@@ -794,7 +837,8 @@ private slots:
             if (kind == Answer::EventNotMap && events.bounded(2) == 0)
                 kind = Answer::UnappliedOutage;
             const QStringList refusedInSequence = drawRefused(kind, dice);
-            for (int inSequence = 0; inSequence < length; ++inSequence, ++step) {
+            int sinceRestart = 0; // ticks of the sequence since it began, or since the process started again
+            for (int inSequence = 0; inSequence < length; ++inSequence, ++step, ++sinceRestart) {
                 // A mixed sequence refuses everything on every third tick.
                 const bool everything = kind == Answer::RefusedMixed && inSequence % 3 == 2;
                 const Scripted& scripting = scripted()[std::size_t(everything ? Answer::ServerErrorJson : kind)];
@@ -812,7 +856,10 @@ private slots:
                         server.store().edit(model, id, {{model == customer ? "name" : "title", "Refused walk"}});
                         walk << QStringLiteral("edit %1 %2").arg(model, id);
                     }
-                    changes += 2;
+                    // And a row of each refused page, which then misses it.
+                    for (const QString& key : refused)
+                        walk << editRowOf(world, key, events);
+                    changes += 2 + int(refused.size());
                 }
                 // The run: over the registry, one open list's page, or a few pages.
                 boost::json::array given = registeredPages();
@@ -943,6 +990,10 @@ private slots:
                     reopened();
                     if (QTest::currentTestFailed())
                         return;
+                    // What the file held when the process died keeps the rule.
+                    const QString passed = pagesPassedByTheCursor(world);
+                    QVERIFY2(passed.isEmpty(), qPrintable(passed + context()));
+                    sinceRestart = -1;
                     continue;
                 }
                 // A tick that answers every page may ask for one of the pages owed alone.
@@ -961,6 +1012,12 @@ private slots:
                         mayBeKnown.clear();
                 }
 
+                // The cursor passed no change the cache has not applied or owes: checked where it is
+                // at stake (each tick costs a read of every page).
+                if (meets(kind) == Meets::Refusal || slowFor > 0) {
+                    const QString passed = pagesPassedByTheCursor(world);
+                    QVERIFY2(passed.isEmpty(), qPrintable(passed + context()));
+                }
                 // Every open list shows the rows its cached pages hold, whatever the run met.
                 QString differences;
                 QTRY_VERIFY2_WITH_TIMEOUT((differences = lists->notFollowingTheCache()).isEmpty(),
@@ -976,9 +1033,9 @@ private slots:
                     // before one looks into the refused set (on its eighth tick at the latest).
                     const bool mixed = kind == Answer::RefusedMixed;
                     QStringList leftOut = refused;
-                    if (inSequence < (mixed ? 8 : 0) + 3 * int(mayBeKnown.size()) - 1)
+                    if (sinceRestart < (mixed ? 8 : 0) + 3 * int(mayBeKnown.size()) - 1)
                         leftOut += QStringList(mayBeKnown.begin(), mayBeKnown.end());
-                    if (inSequence >= (mixed ? 8 : 2))
+                    if (sinceRestart >= (mixed ? 8 : 2))
                         QTRY_VERIFY2_WITH_TIMEOUT((differences = lists->notFollowingTheServer(world, leftOut, false)).isEmpty(),
                                                   qPrintable(differences + QLatin1Char('\n') + context()), 2000);
                 }
