@@ -47,7 +47,7 @@ FAULTS = [
         (SYNC, "            if (bad.size() >= 2 && known.aloneWait > 0)\n                --known.aloneWait;\n", ""),
     ]),
     ("Date itself, not a second before", [(SYNC, "check.serverSent.addSecs(-1)", "check.serverSent")]),
-    ("Date read as local time", [(SYNC, "            date.setTimeZone(QTimeZone::utc());\n", "")]),
+    ("Date read as local time", [(SYNC, "            date.setTimeZone(QTimeZone::utc());\n", "            (void)0;\n")]),
     ("unappliable reply with a refetch outage moves the cursor", [
         (SYNC, "        if (stored && check.answered)\n", "        if (check.answered)\n"),
     ]),
@@ -107,9 +107,8 @@ FAULTS = [
     ("a gateway's page split page by page", [
         (SYNC, "    if (!pages.refused) {\n        out.failed = true;\n        co_return out;\n    }\n", ""),
     ]),
-    ("owed pages' write naming only changed rows", [
-        (SYNC, "askSet(std::move(bad), lastUpdated, work, std::nullopt, false)", "askSet(std::move(bad), lastUpdated, work, changedIds, false)"),
-    ]),
+    # Left out: "the owed pages' write naming only the changed rows" is no fault any more, as every
+    # write names each row that differs from its cached copy, whatever ids it is given.
     ("cursor held on an unappliable reply", [
         (SYNC, "        if (stored && check.answered)\n", "        if (stored && check.answered && !unapplied)\n"),
     ]),
@@ -178,28 +177,34 @@ def test_env(seed):
     return env
 
 
-def runs(build):
-    """The runs of the sync suites, cheapest first: (label, command, seed for the random row)."""
+def stages(build):
+    """The runs of the sync suites in stages, cheapest first; the runs of a stage go side by side:
+    [(label, command), ...]."""
     api = str(build / "tests/tests_api_cache")
     lists = str(build / "tests/tests_list_pattern")
-    seeds = fixed_seeds()
-    yield "tst_sync_cache", [api, "tst_sync_cache"]
     cases = [f for f in functions(lists, "tst_sync_model") if f != "walkFollowsTheServer"]
-    yield "tst_sync_model cases", [lists, "tst_sync_model"] + cases
-    for seed in seeds:
-        yield f"tst_sync_model walk seed {seed}", [lists, "tst_sync_model", f"walkFollowsTheServer:seed {seed}"]
+    yield [("tst_sync_cache", [api, "tst_sync_cache"]), ("tst_sync_model cases", [lists, "tst_sync_model"] + cases)]
+    yield [(f"tst_sync_model walk seed {seed}", [lists, "tst_sync_model", f"walkFollowsTheServer:seed {seed}"]) for seed in fixed_seeds()]
 
 
-def failures(command):
-    """The failing test functions of a run ("Class::function(row)"), or why it failed as a whole."""
-    try:
-        done = subprocess.run(command, capture_output=True, text=True, errors="replace", timeout=TIMEOUT, env=test_env(None))
-    except subprocess.TimeoutExpired:
-        return ["timed out"]
-    failed = sorted({m.group(1) for m in re.finditer(r"^FAIL!  : (\S+?\(.*?\))", done.stdout, re.M)})
-    if done.returncode != 0 and not failed:
-        failed = [f"exit {done.returncode}"]
-    return failed
+def failures(runs):
+    """The failing test functions of each run ("label: Class::function(row), ..."), the runs side by side."""
+    started = [(label, subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace",
+                                        env=test_env(None))) for label, command in runs]
+    out = []
+    for label, process in started:
+        try:
+            stdout, _ = process.communicate(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out.append(f"{label}: timed out")
+            continue
+        failed = sorted({m.group(1) for m in re.finditer(r"^FAIL!  : (\S+?\(.*?\))", stdout, re.M)})
+        if process.returncode != 0 and not failed:
+            failed = [f"exit {process.returncode}"]
+        if failed:
+            out.append(f"{label}: {', '.join(failed)}")
+    return out
 
 
 def build(folder):
@@ -251,12 +256,10 @@ def main():
                     caught = ["does not build"]
                     print(log, file=sys.stderr)
                 else:
-                    for label, command in runs(folder):
-                        failed = failures(command)
-                        if failed:
-                            caught.append(f"{label}: {', '.join(failed)}")
-                            if not args.all:
-                                break
+                    for runs in stages(folder):
+                        caught += failures(runs)
+                        if caught and not args.all:
+                            break
             finally:
                 for file, content in originals.items():
                     (ROOT / file).write_text(content)

@@ -727,10 +727,17 @@ private slots:
     }
 
     // Two pages owed; the server answers one of them again, refuses the other, and refuses everything
-    // on every third tick (which has the other pages split): the page answered again follows the server
-    // within 3k + 3 ticks (k = 2), every tick costing 3 requests but the splits.
+    // on every third or every second tick (which has the other pages split): the page answered again
+    // follows the server within 3k + 3 ticks (k = 2), every tick costing 3 requests but the splits.
+    void owedPageAnsweredAgainWithinBound_data()
+    {
+        QTest::addColumn<int>("every");
+        QTest::newRow("everything refused every third tick") << 3;
+        QTest::newRow("everything refused every second tick") << 2;
+    }
     void owedPageAnsweredAgainWithinBound()
     {
+        QFETCH(int, every);
         const QString refetch = "api/getDataForChangedModels";
         const QStringList keys{"TaskF0P1", "LeadsF0P1", "TicketF0P1", "CustomerF0P1"};
         write(listModules, modules(keys));
@@ -747,7 +754,7 @@ private slots:
         const QString customer = idsOf(serverRows("CustomerF0P1")).first();
         int followedFrom = -1;
         for (int tick = 1; tick <= 15; ++tick) {
-            everything = tick % 3 == 0;
+            everything = tick % every == 0;
             QVERIFY(server().store().edit("Task", "1", {{"name", QString("Tick %1").arg(tick).toStdString()}}));
             QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Tick %1").arg(tick).toStdString()}}));
             QVERIFY(server().store().edit("Customer", customer, {{"name", QString("Tick %1").arg(tick).toStdString()}}));

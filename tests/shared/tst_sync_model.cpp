@@ -730,8 +730,9 @@ private slots:
         const QByteArray given = qgetenv("QUENRIDGE_SYNC_SEED");
         const quint32 seed = given.isEmpty() ? QRandomGenerator::global()->generate() : given.toUInt();
         QTest::newRow("random") << seed;
-        // Fixed seeds that found faults; together they find every fault the walk is known to catch.
-        for (const quint32 found : {8u, 3u, 2952404695u, 2207918762u, 10u, 1u})
+        // Fixed seeds that found faults; together they find every fault the walk is known to catch
+        // (scripts/mutate-sync.py puts each back).
+        for (const quint32 found : {8u, 1u, 2207918762u, 509697623u})
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(found))) << found;
     }
     void walkFollowsTheServer()
