@@ -1053,7 +1053,7 @@ private slots:
         QStringList met;
         for (auto it = tally.cbegin(); it != tally.cend(); ++it)
             met << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
-        qInfo().noquote() << "the walk met:" << met.join(QStringLiteral(", "));
+        qInfo().noquote() << "the walk met:" << walk.first() + QStringLiteral(", ") + met.join(QStringLiteral(", "));
     }
 };
 
