@@ -6,6 +6,7 @@
 #include "shared/local/hive_service.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -70,13 +71,15 @@ QDateTime replyDate(const net::HttpResponse& response)
 
 // The change log, whether the server answered it (a JSON object with status 200), whether it refused
 // the check as busy, and the times the server gave: the cursor the check sent when it was one of the
-// server's (not the current time sent for want of one), and the reply's own "Date".
+// server's (not the current time sent for want of one), and the time the check was sent as the server's
+// clock saw it: the reply's "Date" less the whole wait for the reply. The server read its change log
+// after that, however long the reply then took to go (the "Date" is written when it goes).
 struct ChangeCheck {
     RecordMap reply;
     bool busy = false;
     bool answered = false;
     QDateTime sent;
-    QDateTime serverDate;
+    QDateTime serverSent;
 };
 
 QCoro::Task<ChangeCheck> checkChanges()
@@ -91,8 +94,11 @@ QCoro::Task<ChangeCheck> checkChanges()
     }
 
     const RecordMap body{{"last_sync_time", std::move(since)}};
+    QElapsedTimer waited;
+    waited.start();
     const net::HttpResponse response = co_await net::send(
         api::post(QString::fromUtf8("checkUpdatesSince"), api::storedToken(), body, SyncCache::checkTimeout));
+    const qint64 wait = waited.elapsed();
     switch (response.outcome) {
     case net::HttpResponse::Outcome::Timeout:
         api::log(QString::fromUtf8("checkUpdatesSince : Timeout: Server took too long to respond"));
@@ -116,20 +122,23 @@ QCoro::Task<ChangeCheck> checkChanges()
         api::log(QString::fromUtf8("checkUpdatesSince : The reply is not a JSON object"));
         co_return ChangeCheck{noChanges()};
     }
-    co_return ChangeCheck{std::move(reply->get_object()), false, true, sent, replyDate(response)};
+    const QDateTime date = replyDate(response);
+    const QDateTime serverSent = date.isValid() ? date.addMSecs(-wait) : QDateTime();
+    co_return ChangeCheck{std::move(reply->get_object()), false, true, sent, serverSent};
 }
 
 // Where an answered check moves the cursor once its changes are applied: to the reply's
 // "last_sync_time" when it is a date. Else to a time the server gave, never the computer's own clock
 // (which may run ahead of the server's, and the cursor would pass changes no check reported): the
-// reply's "Date" less a second (the header counts whole seconds and is written after the change log
-// was read; changes of that second are reported again, which costs nothing but their refetch), unless
-// the cursor sent is later. None: the cursor stays where it is.
+// check's send time as the server's clock saw it (its reply's "Date" less the wait), less a second,
+// so never later than the server's read of its change log, however slow the reply (changes of that
+// second are reported again, which costs nothing but their refetch); unless the cursor sent is later.
+// None: the cursor stays where it is.
 std::optional<boost::json::value> nextCursor(const boost::json::value& replyTime, const ChangeCheck& check)
 {
     if (isReadableTime(replyTime))
         return replyTime;
-    const QDateTime date = check.serverDate.isValid() ? check.serverDate.addSecs(-1) : QDateTime();
+    const QDateTime date = check.serverSent.isValid() ? check.serverSent.addSecs(-1) : QDateTime();
     if (!date.isValid() || (check.sent.isValid() && date <= check.sent))
         return std::nullopt;
     return boost::json::value(date.toUTC().toString(Qt::ISODateWithMs).toStdString());
@@ -198,8 +207,9 @@ const boost::json::value* idOf(const boost::json::value& row)
 }
 
 // What a refetched page changes in the rows of the page cached before it: the rows the change log
-// names and the rows that came into or left the page. None when it cannot be told by id (no page
-// before, a row without an id): listeners read the page again.
+// names, the rows that came into or left the page, and those that differ from their cached copy (a
+// change made after the check read its log, which the next check names). None when it cannot be told
+// by id (no page before, a row without an id): listeners read the page again.
 std::optional<RowChanges> rowChangesOf(const boost::json::value* before, const boost::json::array& after, const IdSet& changed)
 {
     const boost::json::array* old = before ? ModuleEntry::rows(*before) : nullptr;
@@ -218,14 +228,18 @@ std::optional<RowChanges> rowChangesOf(const boost::json::value* before, const b
         if (changed.contains(*id))
             changes.upserted.append({json::textOf(*id), int(i)});
     }
-    if (sameIds)
+    if (sameIds) {
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (const boost::json::value& id = *idOf(after[i]); !changed.contains(id) && after[i] != (*old)[i])
+                changes.upserted.append({json::textOf(id), int(i)});
         return changes;
+    }
     // Rows came or went (or moved): compare the ids of both pages.
     QSet<QString> kept;
     kept.reserve(qsizetype(after.size()));
     for (const auto& row : after)
         kept.insert(json::textOf(*idOf(row)));
-    QSet<QString> was;
+    QHash<QString, const boost::json::value*> was;
     was.reserve(qsizetype(old->size()));
     for (const auto& row : *old) {
         const boost::json::value* id = idOf(row);
@@ -234,11 +248,12 @@ std::optional<RowChanges> rowChangesOf(const boost::json::value* before, const b
         QString text = json::textOf(*id);
         if (!kept.contains(text))
             changes.removed.append(text);
-        was.insert(std::move(text));
+        was.insert(std::move(text), &row);
     }
     for (std::size_t i = 0; i < after.size(); ++i) {
         const boost::json::value& id = *idOf(after[i]);
-        if (!changed.contains(id) && !was.contains(json::textOf(id)))
+        const auto cached = was.constFind(json::textOf(id));
+        if (!changed.contains(id) && (cached == was.constEnd() || **cached != after[i]))
             changes.upserted.append({json::textOf(id), int(i)});
     }
     return changes;

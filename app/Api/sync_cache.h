@@ -66,8 +66,9 @@ public:
     // transaction (a page without any is left alone). True once the pages are in the file.
     static QCoro::Task<bool> removeIdsFromModules(DeletionPairs pairs, session::Work work);
     // What a refetched page (its rows) changes against the entry cached before it: the rows with the
-    // change log's ids and the rows that came into or left the page. None when it cannot be told by id
-    // (no entry before, a row without an id): listeners then read the page again.
+    // change log's ids, the rows that came into or left the page, and the rows that differ from their
+    // cached copy (changed after the check read its log). None when it cannot be told by id (no entry
+    // before, a row without an id): listeners then read the page again.
     static std::optional<RowChanges> rowChanges(const boost::json::value* before, const boost::json::array& after,
                                                 const QStringList& changedIds);
     // The module maps whose "dataKey" begins with any of the model names.

@@ -7,6 +7,8 @@
 #include <QSemaphore>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <ctime>
+
 using namespace cachetest;
 
 namespace {
@@ -160,7 +162,8 @@ private slots:
         disconnect(any);
     }
 
-    // A refetched page names the rows the change log changed and the rows that came or went.
+    // A refetched page names the rows the change log changed, the rows that came or went, and the rows
+    // that differ from their cached copy (changed after the check read its log).
     void rowChanges_data()
     {
         QTest::addColumn<QString>("before");
@@ -171,6 +174,13 @@ private slots:
         QTest::newRow("one changed, same rows") << R"([{"id":1},{"id":2},{"id":3}])"
                                                 << R"([{"id":1},{"id":2,"n":1},{"id":3}])" << QStringList{"2"} << "2@1"
                                                 << "";
+        QTest::newRow("one changed that the log does not name")
+            << R"([{"id":1},{"id":2},{"id":3}])"
+            << R"([{"id":1,"n":1},{"id":2,"n":1},{"id":3}])" << QStringList{"2"} << "2@1,1@0"
+            << "";
+        QTest::newRow("one moved and changed") << R"([{"id":1},{"id":2},{"id":3}])"
+                                               << R"([{"id":2},{"id":1,"n":1},{"id":3}])" << QStringList{} << "1@1"
+                                               << "";
         QTest::newRow("text and number ids") << R"([{"id":"1"},{"id":2}])"
                                              << R"([{"id":"1"},{"id":2}])" << QStringList{"1", "2", "5"} << "1@0,2@1"
                                              << "";
@@ -512,9 +522,11 @@ private slots:
     }
 
     // The cursor is the server's time, never the computer's: with the computer's clock three hours
-    // ahead, a reply whose "last_sync_time" is not a date moves the cursor to the reply's "Date" (less a
-    // second), or without one leaves it where it was; a ticket edited after that run is reported by the
-    // next check of a busy tenant (a task edited too), and the ticket list follows the server.
+    // ahead and its zone three and a half hours behind UTC, a reply whose "last_sync_time" is not a date
+    // moves the cursor to the time the check was sent by the server's clock (the reply's "Date" less
+    // the wait) less a second: at least a second before the check reached the server; without a "Date"
+    // it stays where it was. A ticket edited after that run is reported by the next check of a busy
+    // tenant (a task edited too), and the ticket list follows the server.
     void cursorIsTheServersTime_data()
     {
         QTest::addColumn<QString>("time");
@@ -531,14 +543,28 @@ private slots:
         QFETCH(QString, time);
         QFETCH(bool, changes);
         QFETCH(bool, date);
+        const QByteArray zone = qgetenv("TZ");
+        const auto restoreZone = qScopeGuard([&zone] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        });
+        qputenv("TZ", "America/St_Johns");
+        tzset();
         const QStringList keys{"TicketF0P1", "TaskF0P1"};
         write(listModules, modules(keys));
-        const auto before = startCursorNow();
+        // Ten seconds back, so that the server's time moves it.
+        const boost::json::value before(devserver::Store::timeText(server().store().stamp().addSecs(-10)).toStdString());
+        write("last_sync_time", before);
         server().sendDate(date);
         Clock::setNow(QDateTime::currentDateTimeUtc().addSecs(3 * 3600));
         if (changes)
             QVERIFY(server().store().edit("Ticket", "60", {{"title", "Edited"}}));
-        server().setOverride("api/checkUpdatesSince", {.reshape = [time](devserver::Response& response) {
+        QDateTime reached; // when the check reached the server
+        server().setOverride("api/checkUpdatesSince", {.reshape = [time, &reached](devserver::Response& response) {
+                                 reached = QDateTime::currentDateTimeUtc();
                                  auto reply = json::parse(response.body.toStdString())->as_object();
                                  reply["last_sync_time"] = time.toStdString();
                                  response.body = QByteArray::fromStdString(json::serialize(reply));
@@ -547,9 +573,12 @@ private slots:
         const auto cursor = read("last_sync_time").value_or(nullptr);
         const QDateTime moved = QDateTime::fromString(json::textOf(cursor), Qt::ISODateWithMs);
         QVERIFY2(moved.isValid(), json::serialize(cursor).c_str());
-        QVERIFY2(moved <= QDateTime::currentDateTimeUtc(), json::serialize(cursor).c_str());
-        if (!date)
+        if (date) {
+            QVERIFY(cursor != before);
+            QVERIFY2(moved <= reached.addSecs(-1), qPrintable(json::textOf(cursor) + " against " + reached.toString(Qt::ISODateWithMs)));
+        } else {
             QCOMPARE(cursor, before);
+        }
 
         server().clearOverrides();
         for (int tick = 0; tick < 3; ++tick) {
@@ -698,10 +727,17 @@ private slots:
     }
 
     // Two pages owed; the server answers one of them again, refuses the other, and refuses everything
-    // on every third tick (which has the other pages split): the page answered again follows the server
-    // within 3k + 3 ticks (k = 2), every tick costing 3 requests but the splits.
+    // on every third or every second tick (which has the other pages split): the page answered again
+    // follows the server within 3k + 3 ticks (k = 2), every tick costing 3 requests but the splits.
+    void owedPageAnsweredAgainWithinBound_data()
+    {
+        QTest::addColumn<int>("every");
+        QTest::newRow("everything refused every third tick") << 3;
+        QTest::newRow("everything refused every second tick") << 2;
+    }
     void owedPageAnsweredAgainWithinBound()
     {
+        QFETCH(int, every);
         const QString refetch = "api/getDataForChangedModels";
         const QStringList keys{"TaskF0P1", "LeadsF0P1", "TicketF0P1", "CustomerF0P1"};
         write(listModules, modules(keys));
@@ -718,7 +754,7 @@ private slots:
         const QString customer = idsOf(serverRows("CustomerF0P1")).first();
         int followedFrom = -1;
         for (int tick = 1; tick <= 15; ++tick) {
-            everything = tick % 3 == 0;
+            everything = tick % every == 0;
             QVERIFY(server().store().edit("Task", "1", {{"name", QString("Tick %1").arg(tick).toStdString()}}));
             QVERIFY(server().store().edit("Ticket", "60", {{"title", QString("Tick %1").arg(tick).toStdString()}}));
             QVERIFY(server().store().edit("Customer", customer, {{"name", QString("Tick %1").arg(tick).toStdString()}}));
@@ -786,6 +822,39 @@ private slots:
         QCOMPARE(server().requests().size(), 2);
         for (const QString& key : keys)
             QCOMPARE(cachedRows(key), serverRows(key));
+    }
+
+    // A reply whose "last_sync_time" is not a date, reporting a task change, held 2.7 s on its way (its
+    // "Date" written as it goes) while a ticket is edited: the cursor is never later than the server's read of its change log,
+    // so the next checks of a tenant whose tasks alone change still report the edit, and the ticket list
+    // follows the server.
+    void slowReplyPassesNoChange()
+    {
+        const QStringList keys{"TicketF0P1", "TaskF0P1"};
+        write(listModules, modules(keys));
+        startCursorNow();
+        QVERIFY(!sync(keys));
+        const QString check = "api/checkUpdatesSince";
+        server().setOverride(check, {.reshape = [](devserver::Response& response) {
+                                 auto reply = json::parse(response.body.toStdString())->as_object();
+                                 reply["last_sync_time"] = "not a date";
+                                 response.body = QByteArray::fromStdString(json::serialize(reply));
+                             }});
+        QVERIFY(server().store().edit("Task", "1", {{"name", "Before the check"}})); // the run refetches tasks alone
+        server().hold(check);
+        auto run = SyncCache::loadModulesData(modules(keys), session::Work::now());
+        QTRY_COMPARE(server().heldCount(check), 1);
+        QVERIFY(server().store().edit("Ticket", "60", {{"title", "Edited while the reply was on its way"}}));
+        QTest::qWait(2700);
+        server().release(check);
+        QVERIFY(!QCoro::waitFor(std::move(run)));
+        server().clearOverrides();
+        for (int tick = 0; tick < 3; ++tick) {
+            QVERIFY(server().store().edit("Task", "1", {{"name", QString("Tick %1").arg(tick).toStdString()}}));
+            QVERIFY(!sync(keys));
+            QCOMPARE(cachedRows("TaskF0P1"), serverRows("TaskF0P1"));
+            QCOMPARE(cachedRows("TicketF0P1"), serverRows("TicketF0P1"));
+        }
     }
 
     // Read a page, change tickets on the server, synchronise: the cached page is what a fresh fetch
