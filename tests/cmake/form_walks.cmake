@@ -9,6 +9,7 @@ quenridge_add_test(tst_form_walks STANDALONE SOURCES ui/tst_form_walks.cpp ui/sc
   LIBS app_shell ${walk_modules} test_screenshot
   PARTS stored:editSendsWhatItHolds,clearedSendsNone,oddValuesGoBack,filterNameKeptWhole,everyForm
         untouched:untouchedGoesBackAsStored edits:oneEditChangesOneKey
-        rules:everyKeyHasARule,untouchedGoesOutByItsRule second:secondSaveSendsWhatItShows,secondSaveCameBack
+        rules:everyKeyHasARule,untouchedGoesOutByItsRule dates:untouchedDatesGoOutByTheirRule
+        second:secondSaveSendsWhatItShows,secondSaveCameBack
         typed:typedWhileSaving left:leftWhileSaving,leftWhileSavingTable,nothingToldAfterSignOut
         closed:onlyScreenUsableAfterStored)

@@ -585,6 +585,34 @@ const QList<Shape>& shapes()
     return table;
 }
 
+// Whether every rule the shape names sends a date or a time: the dates' shapes are walked apart from
+// the other values'.
+bool isDateShape(const Shape& shape)
+{
+    const QList<forms::Sent> rules = shape.sent.keys();
+    return std::all_of(rules.begin(), rules.end(), [](forms::Sent rule) {
+        return rule == forms::Sent::DateTime || rule == forms::Sent::Day || rule == forms::Sent::IsoDay;
+    });
+}
+
+// A data row for every registered edit form and every stored shape its rules name, of dates and times
+// or of the other values.
+void addShapeRows(bool dates)
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("shape");
+    for (const forms::EditForm& form : forms::editForms())
+        for (int at = 0; at < shapes().size(); ++at) {
+            if (isDateShape(shapes().at(at)) != dates)
+                continue;
+            bool named = false;
+            for (const forms::SendRule& rule : form.sent)
+                named = named || shapes().at(at).sent.contains(rule.sent);
+            if (named)
+                QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(shapes().at(at).name))) << form.name << at;
+        }
+}
+
 // Where a rule's key lies in a record: a key of the record, or "list.key" a key of the list's first entry.
 boost::json::object* holderOf(boost::json::object& record, std::string_view& key)
 {
@@ -756,7 +784,7 @@ class TestFormWalks : public QObject {
             detach(writing->submit());
         else
             detach(filter->save());
-        if (!QTest::qWaitFor([&] { return heldReplies(*world_) > 0 || !form; }, 5000) || !form) {
+        if (!QTest::qWaitFor([&] { return heldReplies(*world_) > 0 || !form; }, testsupport::room) || !form) {
             told.skipped = QStringLiteral("no write was held: ") + errorsOf(writing);
             return told;
         }
@@ -768,7 +796,7 @@ class TestFormWalks : public QObject {
             world_->server().release(path);
         QTest::qWaitFor(
             [&] { return !form || !onStack(navigator, form) || (!(writing && writing->isSaving()) && !(filter && filter->saving())); },
-            10000);
+            testsupport::room);
         screenwalk::settleReads(*world_);
         if (opened.root->messageBar()->waiting() > waitingBefore)
             told.texts << QStringLiteral("(a notice waits)");
@@ -810,13 +838,45 @@ class TestFormWalks : public QObject {
             return std::nullopt;
         };
         detach(form->submit());
-        if (beforeRetry && !QTest::qWaitFor([&] { return written() || (form && form->isSaving()); }, 300)) {
+        // The checks run before the save starts: a form that is not saving now was stopped by them.
+        if (beforeRetry && !written() && !(form && form->isSaving())) {
             beforeRetry();
             detach(form->submit());
         }
-        if (!QTest::qWaitFor([&] { return bool(written()); }, 5000))
+        if (!QTest::qWaitFor([&] { return bool(written()); }, testsupport::room))
             return std::nullopt;
         return written();
+    }
+
+    // The case's record with the keys in the row's shape, saved untouched: each key goes out by its rule.
+    void goesOutByItsRule()
+    {
+        QFETCH(int, shape);
+        FETCH_EDIT_CASE(edit);
+        const Shape& stored = shapes().at(shape);
+        boost::json::object record = caseRecord(*world_, edit);
+        const QHash<QString, const char*> own = edit.shaped.value(QString::fromLatin1(stored.name));
+        const QList<const forms::SendRule*> tried = shapedRecord(edit, stored, record);
+        QVERIFY(!tried.isEmpty());
+        Opened opened = openCase(edit, record);
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
+        QStringList refilled;
+        const auto sent = submitted(screen, [&] { refilled = refillRequired(screen, true); });
+        QVERIFY2(sent, qPrintable(errorsOf(screen)));
+        QStringList broken;
+        for (const forms::SendRule* rule : std::as_const(tried)) {
+            const boost::json::value* got = valueAt(*sent, rule->key);
+            if (got && got->is_string() && refilled.contains(json::textOf(*got)))
+                continue; // past a check the stored value does not pass
+            const QString name = QString::fromUtf8(rule->key.data(), qsizetype(rule->key.size()));
+            if (const QString why = brokenRule(own.value(name, stored.sent.value(rule->sent)), valueAt(record, rule->key), got);
+                !why.isEmpty())
+                broken << name + QStringLiteral(": ") + why;
+        }
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("\n"))));
+        opened.root.reset();
+        testsupport::settle(50);
     }
 
 private slots:
@@ -853,7 +913,7 @@ private slots:
         QPointer<FormScreen> screen = registeredForm(edit).open(record);
         root->navigator()->push(new CubitAppScope(screen));
         screenwalk::settleReads(*world_);
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
         QHash<QString, qsizetype> before;
         for (const QString& path : writePaths)
             before[path] = world_->server().requestsTo(path).size();
@@ -864,7 +924,7 @@ private slots:
                     return sent.last().json()->as_object();
             return std::nullopt;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(written(), qPrintable(errorsOf(screen)), 5000);
+        QTRY_VERIFY2(written(), qPrintable(errorsOf(screen)));
         const boost::json::object sent = written().value();
         // The kept keys and every other stored key the form sends.
         QStringList changed;
@@ -893,7 +953,7 @@ private slots:
         QPointer<FormScreen> screen = registeredForm(edit).open(caseRecord(*world_, edit));
         root->setHome(new CubitAppScope(screen));
         screenwalk::settleReads(*world_);
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
         const auto sentSoFar = [this] {
             qsizetype count = 0;
             for (const QString& path : writePaths)
@@ -903,9 +963,8 @@ private slots:
         for (int save = 1; save <= 2; ++save) {
             const qsizetype before = sentSoFar();
             detach(screen->submit());
-            QTRY_VERIFY2_WITH_TIMEOUT(sentSoFar() > before, qPrintable(QStringLiteral("save %1: %2").arg(save).arg(errorsOf(screen))),
-                                      5000);
-            QTRY_VERIFY_WITH_TIMEOUT(!screen->isSaving(), 5000);
+            QTRY_VERIFY2(sentSoFar() > before, qPrintable(QStringLiteral("save %1: %2").arg(save).arg(errorsOf(screen))));
+            QTRY_VERIFY(!screen->isSaving());
             testsupport::settle(50);
             QVERIFY2(screen->takesInput(), qPrintable(QStringLiteral("locked after stored save %1").arg(save)));
         }
@@ -922,7 +981,7 @@ private slots:
         const boost::json::object record = caseRecord(*world_, edit);
         Opened opened = openCase(edit, record);
         QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
         const int removed = removeRows(screen);
         clearTexts(screen);
         testsupport::settle(20);
@@ -956,7 +1015,7 @@ private slots:
             record[key] = value;
         Opened opened = openCase(edit, record);
         QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
         const QStringList shown = nullsShown(screen);
         QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral("\n"))));
         const auto sent = submitted(screen);
@@ -1008,7 +1067,7 @@ private slots:
         }
         Opened opened = openCase(edit, record);
         QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
         QStringList refilled;
         const auto sent = submitted(screen, [&] { refilled = refillRequired(screen, true); });
         QVERIFY2(sent, qPrintable(errorsOf(screen)));
@@ -1047,7 +1106,7 @@ private slots:
             Saved saved;
             Opened opened = openCase(edit, record);
             QPointer<FormScreen> screen = opened.form;
-            if (!QTest::qWaitFor([&] { return screen->isReady(); }, 5000))
+            if (!QTest::qWaitFor([&] { return screen->isReady(); }, testsupport::room))
                 return saved;
             const QList<QWidget*> fields = textFields(screen);
             saved.fields = int(fields.size());
@@ -1102,7 +1161,7 @@ private slots:
         const forms::EditForm& registered = registeredForm(edit);
         Opened opened = openCase(edit, caseRecord(*world_, edit));
         QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
         const auto sent = submitted(screen, [&screen] { refillRequired(screen, true); });
         QVERIFY2(sent, qPrintable(errorsOf(screen)));
         QStringList unruled;
@@ -1124,49 +1183,11 @@ private slots:
 
     // Every key of every registered edit form stored in each shape its rule names, opened and saved
     // untouched: the request carries the rule's form of it, or the stored value where that form would
-    // lose some of it.
-    void untouchedGoesOutByItsRule_data()
-    {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<int>("shape");
-        for (const forms::EditForm& form : forms::editForms())
-            for (int at = 0; at < shapes().size(); ++at) {
-                bool named = false;
-                for (const forms::SendRule& rule : form.sent)
-                    named = named || shapes().at(at).sent.contains(rule.sent);
-                if (named)
-                    QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(shapes().at(at).name))) << form.name << at;
-            }
-    }
-    void untouchedGoesOutByItsRule()
-    {
-        QFETCH(int, shape);
-        FETCH_EDIT_CASE(edit);
-        const Shape& stored = shapes().at(shape);
-        boost::json::object record = caseRecord(*world_, edit);
-        const QHash<QString, const char*> own = edit.shaped.value(QString::fromLatin1(stored.name));
-        const QList<const forms::SendRule*> tried = shapedRecord(edit, stored, record);
-        QVERIFY(!tried.isEmpty());
-        Opened opened = openCase(edit, record);
-        QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
-        QStringList refilled;
-        const auto sent = submitted(screen, [&] { refilled = refillRequired(screen, true); });
-        QVERIFY2(sent, qPrintable(errorsOf(screen)));
-        QStringList broken;
-        for (const forms::SendRule* rule : std::as_const(tried)) {
-            const boost::json::value* got = valueAt(*sent, rule->key);
-            if (got && got->is_string() && refilled.contains(json::textOf(*got)))
-                continue; // past a check the stored value does not pass
-            const QString name = QString::fromUtf8(rule->key.data(), qsizetype(rule->key.size()));
-            if (const QString why = brokenRule(own.value(name, stored.sent.value(rule->sent)), valueAt(record, rule->key), got);
-                !why.isEmpty())
-                broken << name + QStringLiteral(": ") + why;
-        }
-        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("\n"))));
-        opened.root.reset();
-        testsupport::settle(50);
-    }
+    // lose some of it. The dates and times apart from the other values.
+    void untouchedGoesOutByItsRule_data() { addShapeRows(false); }
+    void untouchedGoesOutByItsRule() { goesOutByItsRule(); }
+    void untouchedDatesGoOutByTheirRule_data() { addShapeRows(true); }
+    void untouchedDatesGoOutByTheirRule() { goesOutByItsRule(); }
 
     // Every registered edit form saved once with its first text field changed; a form still on the
     // navigator's stack after an accepted save (shown, or covered by what the save opened) is come back
@@ -1235,7 +1256,7 @@ private slots:
         Opened opened = openCase(edit, record);
         ui::Navigator* navigator = opened.root->navigator();
         QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
         const QList<QWidget*> fields = textFields(screen);
         QVERIFY(!fields.isEmpty());
         QPointer<QWidget> field = fields.first();
@@ -1285,14 +1306,14 @@ private slots:
         };
         if (whileHeld) {
             // Another field (the one there is, where there is one) changed while the reply is on its way.
-            QTRY_VERIFY_WITH_TIMEOUT(heldReplies(*world_) > 0, 5000);
+            QTRY_VERIFY(heldReplies(*world_) > 0);
             QVERIFY(screen && screen->isSaving());
             const QList<QWidget*> now = textFields(screen);
             change(now.size() > 1 ? now.at(1) : now.at(0));
             for (const QString& path : writePaths)
                 world_->server().release(path);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isSaving(), 5000);
+        QTRY_VERIFY(!screen || !screen->isSaving());
         testsupport::settle(50);
         // What the server holds now: a key the first save did not send may go out as that the second time.
         const boost::json::object* held = world_->server().store().find(model, id);
@@ -1316,7 +1337,7 @@ private slots:
         if (!onStack(navigator, screen)) {
             // Gone for good: the user cannot come back to it. A refused save never closes a form.
             QVERIFY2(!refused, "a refused save closed the form");
-            QTRY_VERIFY2_WITH_TIMEOUT(!screen, "the form left the navigator but lives on", 5000);
+            QTRY_VERIFY2(!screen, "the form left the navigator but lives on");
             closing_.insert(closedKey, QStringLiteral("%1 closes after an accepted save").arg(form));
             QSKIP(qPrintable(closing_.value(closedKey)));
         }
@@ -1442,7 +1463,7 @@ private slots:
             detach(writing->submit());
         else
             detach(filter->save());
-        QTRY_VERIFY2_WITH_TIMEOUT(heldReplies(*world_) > 0 || !form, qPrintable(errorsOf(writing)), 5000);
+        QTRY_VERIFY2(heldReplies(*world_) > 0 || !form, qPrintable(errorsOf(writing)));
         QVERIFY(form && saving());
         const QString shown = screenwalk::shownText(field);
         field->setFocus(Qt::OtherFocusReason);
@@ -1452,7 +1473,7 @@ private slots:
         for (const QString& path : writePaths)
             world_->server().release(path);
         // Until the form has closed, or its save has ended and it takes input again.
-        QTRY_VERIFY_WITH_TIMEOUT(!form || !onStack(navigator, form) || (!saving() && field && !forms::takesNoInput(field)), 10000);
+        QTRY_VERIFY(!form || !onStack(navigator, form) || (!saving() && field && !forms::takesNoInput(field)));
         const bool closed = !onStack(navigator, form);
         QVERIFY(writes() > before);
         if (closed) {
@@ -1593,7 +1614,7 @@ private slots:
         forms_ << name;
         root->navigator()->push(new CubitAppScope(screen));
         screenwalk::settleReads(*world_);
-        QTRY_VERIFY2_WITH_TIMEOUT(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))));
         screenwalk::fillForm(form);
         testsupport::settle(50);
         screenwalk::fillForm(form); // what the first choices showed
@@ -1601,11 +1622,11 @@ private slots:
         for (const QString& path : writePaths)
             world_->server().hold(path);
         detach(form->submit());
-        QTRY_VERIFY2_WITH_TIMEOUT(heldReplies(*world_) > 0 || !form, qPrintable(errorsOf(form)), 5000);
+        QTRY_VERIFY2(heldReplies(*world_) > 0 || !form, qPrintable(errorsOf(form)));
         QVERIFY(form); // still open while its reply waits
         // The form goes (its route, and a dialog it shows over itself).
         root->navigator()->removeRouteOf(form);
-        QTRY_VERIFY_WITH_TIMEOUT(!form, 5000);
+        QTRY_VERIFY(!form);
 
         // The reply of the closed form's save, and whatever the save does after it.
         for (const QString& path : writePaths)
