@@ -257,12 +257,16 @@ const forms::EditForm& registeredForm(const EditCase& edit)
     QVERIFY2(edit##Found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));                    \
     const EditCase& edit = *edit##Found
 
-// A data row for every registered edit form.
-void addEditFormRows()
+// A data row for every registered edit form; or for those of one half of the registry (0 or 1), for a
+// walk long enough to be run in two.
+void addEditFormRows(int half = -1)
 {
     QTest::addColumn<QString>("form");
-    for (const forms::EditForm& form : forms::editForms())
-        QTest::newRow(qPrintable(form.name)) << form.name;
+    const auto& registered = forms::editForms();
+    const qsizetype middle = (qsizetype(registered.size()) + 1) / 2;
+    for (qsizetype at = 0; at < qsizetype(registered.size()); ++at)
+        if (half < 0 || (at < middle) == (half == 0))
+            QTest::newRow(qPrintable(registered[at].name)) << registered[at].name;
 }
 
 // A date-time text as the moment it names; a date alone as its midnight. Invalid for any other text.
@@ -585,25 +589,30 @@ const QList<Shape>& shapes()
     return table;
 }
 
-// Whether every rule the shape names sends a date or a time: the dates' shapes are walked apart from
-// the other values'.
-bool isDateShape(const Shape& shape)
+// The stored shapes are walked in three groups, each in a test of its own: the dates and times (every
+// rule the shape names sends a date or a time), the numbers and flags, and the other values.
+enum class ShapeGroup { Dates, Numbers, Values };
+ShapeGroup groupOf(const Shape& shape)
 {
     const QList<forms::Sent> rules = shape.sent.keys();
-    return std::all_of(rules.begin(), rules.end(), [](forms::Sent rule) {
-        return rule == forms::Sent::DateTime || rule == forms::Sent::Day || rule == forms::Sent::IsoDay;
-    });
+    if (std::all_of(rules.begin(), rules.end(), [](forms::Sent rule) {
+            return rule == forms::Sent::DateTime || rule == forms::Sent::Day || rule == forms::Sent::IsoDay;
+        }))
+        return ShapeGroup::Dates;
+    const auto stored = shape.stored ? json::parse(std::string_view(shape.stored)) : std::nullopt;
+    if ((stored && (stored->is_number() || stored->is_bool())) || (rules.size() == 1 && rules.front() == forms::Sent::Flag))
+        return ShapeGroup::Numbers;
+    return ShapeGroup::Values;
 }
 
-// A data row for every registered edit form and every stored shape its rules name, of dates and times
-// or of the other values.
-void addShapeRows(bool dates)
+// A data row for every registered edit form and every stored shape of the group its rules name.
+void addShapeRows(ShapeGroup group)
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<int>("shape");
     for (const forms::EditForm& form : forms::editForms())
         for (int at = 0; at < shapes().size(); ++at) {
-            if (isDateShape(shapes().at(at)) != dates)
+            if (groupOf(shapes().at(at)) != group)
                 continue;
             bool named = false;
             for (const forms::SendRule& rule : form.sent)
@@ -848,6 +857,74 @@ class TestFormWalks : public QObject {
         return written();
     }
 
+    // The case's form saved untouched, then once for each of its text fields with that field edited: only
+    // the key that carries the edit differs.
+    void editOneByOne()
+    {
+        FETCH_EDIT_CASE(edit);
+        boost::json::object record = caseRecord(*world_, edit);
+        for (auto& [key, value] : record)
+            if (const QString name = QString::fromStdString(std::string(key));
+                value.is_string() && name != QLatin1String("id") && !edit.fixed.contains(name))
+                value = json::toJson(trickyText(name));
+        // Saves the form with the field at `at` (none: -1) edited; the body, the text typed and the
+        // field's name.
+        struct Saved {
+            std::optional<boost::json::object> body;
+            QString typed, field, errors;
+            int fields = 0;
+        };
+        const auto save = [&](int at) {
+            Saved saved;
+            Opened opened = openCase(edit, record);
+            QPointer<FormScreen> screen = opened.form;
+            if (!QTest::qWaitFor([&] { return screen->isReady(); }, testsupport::room))
+                return saved;
+            const QList<QWidget*> fields = textFields(screen);
+            saved.fields = int(fields.size());
+            if (at >= 0 && at < fields.size()) {
+                QWidget* field = fields.at(at);
+                saved.field = QString::fromLatin1(field->metaObject()->className()) + QLatin1Char(' ') + screenwalk::fieldName(field);
+                saved.typed = editedValueFor(field);
+                typeInto(field, saved.typed);
+            }
+            // Past the checks the stored values do not pass, in every save alike.
+            saved.body = submitted(screen, [&screen] { refillRequired(screen, true); });
+            if (!saved.body)
+                saved.errors = errorsOf(screen);
+            opened.root.reset();
+            testsupport::settle(50);
+            return saved;
+        };
+        const Saved untouched = save(-1);
+        QVERIFY2(untouched.body, qPrintable(untouched.errors));
+        QVERIFY(untouched.fields > 0);
+        QStringList wrong;
+        for (int at = 0; at < untouched.fields; ++at) {
+            const Saved edited = save(at);
+            if (!edited.body) {
+                wrong << QStringLiteral("%1: typed %2, %3").arg(edited.field, edited.typed, edited.errors);
+                continue;
+            }
+            QStringList differs;
+            bool carried = false;
+            for (const auto& [key, value] : *edited.body) {
+                const boost::json::value* before = untouched.body->if_contains(key);
+                if (before && *before == value)
+                    continue;
+                differs << QString::fromStdString(std::string(key));
+                carried = carried || QString::fromStdString(json::serialize(value)).contains(edited.typed);
+            }
+            for (const auto& [key, value] : *untouched.body)
+                if (!edited.body->contains(key))
+                    differs << QString::fromStdString(std::string(key));
+            if (differs.size() != 1 || !carried)
+                wrong
+                    << QStringLiteral("%1 typed %2: keys changed: %3").arg(edited.field, edited.typed, differs.join(QStringLiteral(", ")));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+    }
+
     // The case's record with the keys in the row's shape, saved untouched: each key goes out by its rule.
     void goesOutByItsRule()
     {
@@ -1086,72 +1163,10 @@ private slots:
 
     // One text field edited at a time, over stored texts with every odd character: the key that carries
     // the edit is the only one that differs from the untouched save.
-    void oneEditChangesOneKey_data() { addEditFormRows(); }
-    void oneEditChangesOneKey()
-    {
-        FETCH_EDIT_CASE(edit);
-        boost::json::object record = caseRecord(*world_, edit);
-        for (auto& [key, value] : record)
-            if (const QString name = QString::fromStdString(std::string(key));
-                value.is_string() && name != QLatin1String("id") && !edit.fixed.contains(name))
-                value = json::toJson(trickyText(name));
-        // Saves the form with the field at `at` (none: -1) edited; the body, the text typed and the
-        // field's name.
-        struct Saved {
-            std::optional<boost::json::object> body;
-            QString typed, field, errors;
-            int fields = 0;
-        };
-        const auto save = [&](int at) {
-            Saved saved;
-            Opened opened = openCase(edit, record);
-            QPointer<FormScreen> screen = opened.form;
-            if (!QTest::qWaitFor([&] { return screen->isReady(); }, testsupport::room))
-                return saved;
-            const QList<QWidget*> fields = textFields(screen);
-            saved.fields = int(fields.size());
-            if (at >= 0 && at < fields.size()) {
-                QWidget* field = fields.at(at);
-                saved.field = QString::fromLatin1(field->metaObject()->className()) + QLatin1Char(' ') + screenwalk::fieldName(field);
-                saved.typed = editedValueFor(field);
-                typeInto(field, saved.typed);
-            }
-            // Past the checks the stored values do not pass, in every save alike.
-            saved.body = submitted(screen, [&screen] { refillRequired(screen, true); });
-            if (!saved.body)
-                saved.errors = errorsOf(screen);
-            opened.root.reset();
-            testsupport::settle(50);
-            return saved;
-        };
-        const Saved untouched = save(-1);
-        QVERIFY2(untouched.body, qPrintable(untouched.errors));
-        QVERIFY(untouched.fields > 0);
-        QStringList wrong;
-        for (int at = 0; at < untouched.fields; ++at) {
-            const Saved edited = save(at);
-            if (!edited.body) {
-                wrong << QStringLiteral("%1: typed %2, %3").arg(edited.field, edited.typed, edited.errors);
-                continue;
-            }
-            QStringList differs;
-            bool carried = false;
-            for (const auto& [key, value] : *edited.body) {
-                const boost::json::value* before = untouched.body->if_contains(key);
-                if (before && *before == value)
-                    continue;
-                differs << QString::fromStdString(std::string(key));
-                carried = carried || QString::fromStdString(json::serialize(value)).contains(edited.typed);
-            }
-            for (const auto& [key, value] : *untouched.body)
-                if (!edited.body->contains(key))
-                    differs << QString::fromStdString(std::string(key));
-            if (differs.size() != 1 || !carried)
-                wrong
-                    << QStringLiteral("%1 typed %2: keys changed: %3").arg(edited.field, edited.typed, differs.join(QStringLiteral(", ")));
-        }
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
-    }
+    void oneEditChangesOneKey_data() { addEditFormRows(0); }
+    void oneEditChangesOneKey() { editOneByOne(); }
+    void oneEditChangesOneKeyOnTheOtherForms_data() { addEditFormRows(1); }
+    void oneEditChangesOneKeyOnTheOtherForms() { editOneByOne(); }
 
     // Every key an edit form sends has a send rule in its registration.
     void everyKeyHasARule_data() { addEditFormRows(); }
@@ -1183,11 +1198,13 @@ private slots:
 
     // Every key of every registered edit form stored in each shape its rule names, opened and saved
     // untouched: the request carries the rule's form of it, or the stored value where that form would
-    // lose some of it. The dates and times apart from the other values.
-    void untouchedGoesOutByItsRule_data() { addShapeRows(false); }
+    // lose some of it. The dates and times, and the numbers and flags, apart from the other values.
+    void untouchedGoesOutByItsRule_data() { addShapeRows(ShapeGroup::Values); }
     void untouchedGoesOutByItsRule() { goesOutByItsRule(); }
-    void untouchedDatesGoOutByTheirRule_data() { addShapeRows(true); }
+    void untouchedDatesGoOutByTheirRule_data() { addShapeRows(ShapeGroup::Dates); }
     void untouchedDatesGoOutByTheirRule() { goesOutByItsRule(); }
+    void untouchedNumbersGoOutByTheirRule_data() { addShapeRows(ShapeGroup::Numbers); }
+    void untouchedNumbersGoOutByTheirRule() { goesOutByItsRule(); }
 
     // Every registered edit form saved once with its first text field changed; a form still on the
     // navigator's stack after an accepted save (shown, or covered by what the save opened) is come back
