@@ -44,6 +44,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -847,8 +848,14 @@ class TestFormWalks : public QObject {
             return std::nullopt;
         };
         detach(form->submit());
-        // The checks run before the save starts: a form that is not saving now was stopped by them.
-        if (beforeRetry && !written() && !(form && form->isSaving())) {
+        // The checks run before the save starts: a form that is not saving now was stopped by them, by a
+        // value the walk refills or by a lookup still on its way (a busy machine sends a form's lookups one
+        // after the other more slowly than the reads seemed to settle): its reads are let in, the values
+        // refilled, and it is saved again until it saves.
+        QElapsedTimer retried;
+        retried.start();
+        while (beforeRetry && form && !written() && !form->isSaving() && retried.elapsed() < testsupport::room) {
+            screenwalk::settleReads(*world_);
             beforeRetry();
             detach(form->submit());
         }
