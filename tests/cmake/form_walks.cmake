@@ -13,5 +13,6 @@ quenridge_add_test(tst_form_walks STANDALONE SOURCES ui/tst_form_walks.cpp ui/sc
         rules:everyKeyHasARule,untouchedGoesOutByItsRule dates:untouchedDatesGoOutByTheirRule
         numbers:untouchedNumbersGoOutByTheirRule
         second:secondSaveSendsWhatItShows,secondSaveCameBack
+        second_other:secondSaveSendsWhatItShowsOnTheOtherForms,secondSaveCameBack
         typed:typedWhileSaving left:leftWhileSaving,leftWhileSavingTable,nothingToldAfterSignOut
         closed:onlyScreenUsableAfterStored)

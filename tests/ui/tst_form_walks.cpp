@@ -738,6 +738,8 @@ class TestFormWalks : public QObject {
     // form, and " bare" for a reply without a record) with why.
     QSet<QString> cameBack_;
     QHash<QString, QString> closing_;
+    // The forms the second saves walked (all, or one half of the registry).
+    QSet<QString> savedTwice_;
     // The forms saved with keys pressed while the reply was held: those that took none (they close once
     // stored) and those that stay open.
     QStringList lockedWhileSaving_, openAfterSaving_;
@@ -959,6 +961,225 @@ class TestFormWalks : public QObject {
                 broken << name + QStringLiteral(": ") + why;
         }
         QVERIFY2(broken.isEmpty(), qPrintable(broken.join(QStringLiteral("\n"))));
+        opened.root.reset();
+        testsupport::settle(50);
+    }
+
+    // The rows of the second saves of one half of the registered forms (0 or 1), every row of a form in order.
+    static void addSecondSaveRows(int half)
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("shape"); // -1: the case's record
+        QTest::addColumn<QString>("second");
+        const auto& registered = forms::editForms();
+        const qsizetype middle = (qsizetype(registered.size()) + 1) / 2;
+        for (qsizetype index = 0; index < qsizetype(registered.size()); ++index) {
+            if ((index < middle) != (half == 0))
+                continue;
+            const forms::EditForm& form = registered[index];
+            for (const char* second : {"left in place", "another field", "put back"})
+                for (const char* reply : {"", ", reply without a record"})
+                    QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(second) + QLatin1String(reply)))
+                        << form.name << -1 << QString::fromLatin1(second) + QLatin1String(reply);
+            for (const char* reply : {"", ", reply without a record"})
+                QTest::newRow(qPrintable(form.name + QStringLiteral(" typed while held") + QLatin1String(reply)))
+                    << form.name << -1 << QStringLiteral("typed while held") + QLatin1String(reply);
+            for (const char* second : {"", ", another field", ", typed while held"})
+                QTest::newRow(qPrintable(form.name + QStringLiteral(" refused first") + QLatin1String(second)))
+                    << form.name << -1 << QStringLiteral("refused first") + QLatin1String(second);
+            for (int at = 0; at < shapes().size(); ++at) {
+                if (!namesShape(form, shapes().at(at)))
+                    continue;
+                for (const char* reply : {"", ", reply without a record"})
+                    QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(shapes().at(at).name) + QLatin1String(reply)))
+                        << form.name << at << QStringLiteral("left in place") + QLatin1String(reply);
+            }
+        }
+    }
+
+    // A second save of the row's form (see secondSaveSendsWhatItShows).
+    void saveTwice()
+    {
+        QFETCH(int, shape);
+        QFETCH(QString, second);
+        FETCH_EDIT_CASE(edit);
+        savedTwice_ << QString::fromLatin1(edit.name);
+        const bool refused = second.startsWith(QLatin1String("refused first"));
+        const bool bare = second.endsWith(QLatin1String(", reply without a record"));
+        second.remove(QStringLiteral(", reply without a record"));
+        second.remove(QRegularExpression(QStringLiteral("^refused first(, )?")));
+        if (second.isEmpty())
+            second = QStringLiteral("left in place");
+        const bool whileHeld = second == QLatin1String("typed while held");
+        // A form seen to close after an accepted save is not opened again for each stored shape.
+        const QString closedKey = form + (bare ? QStringLiteral(" bare") : QString());
+        if (!refused && closing_.contains(closedKey))
+            QSKIP(qPrintable(closing_.value(closedKey)));
+        // As the user the form is for: a portal form as the customer whose ticket it is.
+        const screenwalk::SignedInFor signedIn(*world_, form);
+        QVERIFY(signedIn.ready());
+        boost::json::object record = caseRecord(*world_, edit);
+        if (shape >= 0)
+            QVERIFY(!shapedRecord(edit, shapes().at(shape), record).isEmpty());
+        // The server holds the record the form opens on (no earlier row's save), so that the first save's
+        // change is one it stored now.
+        const QString model = registeredForm(edit).model;
+        const QString id = json::textOr(record, "id");
+        boost::json::object* onServer = world_->server().store().find(model, id);
+        QVERIFY(onServer);
+        *onServer = record;
+        Opened opened = openCase(edit, record);
+        ui::Navigator* navigator = opened.root->navigator();
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
+        const QList<QWidget*> fields = textFields(screen);
+        QVERIFY(!fields.isEmpty());
+        QPointer<QWidget> field = fields.first();
+        const QString shown = screenwalk::shownText(field);
+        const QString typed = editedValueFor(field);
+        const auto clearOverrides = [this] {
+            for (const QString& path : writePaths)
+                world_->server().clearOverride(path);
+        };
+        const auto cleared = qScopeGuard(clearOverrides);
+        const auto released = qScopeGuard([this] {
+            for (const QString& path : writePaths)
+                world_->server().release(path);
+        });
+        for (const QString& path : writePaths) {
+            if (whileHeld)
+                world_->server().hold(path);
+            if (refused)
+                world_->server().setOverride(path, {.status = 422, .body = R"({"message":"Not now."})"});
+            else if (bare)
+                world_->server().setOverride(path, {.reshape = withoutRecord});
+        }
+        typeInto(field, typed);
+        const auto first = submitted(screen, [&screen] { refillRequired(screen); });
+        QVERIFY2(first, qPrintable(errorsOf(screen)));
+        // The key that carried the edit: the one sent as typed where the record held something else, else
+        // one whose value holds what was typed.
+        QString key;
+        for (const auto& [name, value] : *first) {
+            const boost::json::value* was = record.if_contains(name);
+            if (!value.is_structured() && json::textOf(value) == typed && !(was && !was->is_structured() && json::textOf(*was) == typed)) {
+                key = QString::fromStdString(std::string(name));
+                break;
+            }
+            if (QString::fromStdString(json::serialize(value)).contains(typed))
+                key = QString::fromStdString(std::string(name));
+        }
+        QVERIFY2(!key.isEmpty(), "the edit went out under no key");
+        // What changes before the second save: the field changed (and what it showed before) and the text
+        // it shows.
+        QPointer<QWidget> changed;
+        QString changedFrom, between;
+        const auto change = [&](QWidget* next) {
+            changed = next;
+            changedFrom = screenwalk::shownText(next);
+            typeInto(next, editedValueFor(next));
+        };
+        if (whileHeld) {
+            // Another field (the one there is, where there is one) changed while the reply is on its way.
+            QTRY_VERIFY(heldReplies(*world_) > 0);
+            QVERIFY(screen && screen->isSaving());
+            const QList<QWidget*> now = textFields(screen);
+            change(now.size() > 1 ? now.at(1) : now.at(0));
+            for (const QString& path : writePaths)
+                world_->server().release(path);
+        }
+        QTRY_VERIFY(!screen || !screen->isSaving());
+        testsupport::settle(50);
+        // What the server holds now: a key the first save did not send may go out as that the second time.
+        const boost::json::object* held = world_->server().store().find(model, id);
+        const boost::json::object heldNow = held ? *held : boost::json::object();
+        // An accepted first save changed what the server holds to what was typed: exactly, where the form
+        // sends the text as typed; a closing form's too.
+        if (!refused) {
+            const std::string at = key.toStdString();
+            const boost::json::value* stored = heldNow.if_contains(at);
+            const boost::json::value* was = record.if_contains(at);
+            const boost::json::value& sentFirst = first->at(at);
+            const bool asTyped = sentFirst.is_string() && json::textOf(sentFirst) == typed;
+            const bool storedIt = stored && (!was || *was != *stored) &&
+                (asTyped ? stored->is_string() && json::textOf(*stored) == typed
+                         : QString::fromStdString(json::serialize(*stored)).contains(typed));
+            QVERIFY2(storedIt,
+                     qPrintable(QStringLiteral("the first save was not stored: %1 held as %2, %3 before it")
+                                    .arg(key, stored ? QString::fromStdString(json::serialize(*stored)) : QStringLiteral("nothing"),
+                                         was ? QString::fromStdString(json::serialize(*was)) : QStringLiteral("nothing"))));
+        }
+        if (!onStack(navigator, screen)) {
+            // Gone for good: the user cannot come back to it. A refused save never closes a form.
+            QVERIFY2(!refused, "a refused save closed the form");
+            QTRY_VERIFY2(!screen, "the form left the navigator but lives on");
+            closing_.insert(closedKey, QStringLiteral("%1 closes after an accepted save").arg(form));
+            QSKIP(qPrintable(closing_.value(closedKey)));
+        }
+        // A form is come back to after an accepted save only once the server holds what it sent.
+        if (!refused)
+            cameBack_ << form;
+        clearOverrides();
+        if (bare)
+            for (const QString& path : writePaths)
+                world_->server().setOverride(path, {.reshape = withoutRecord});
+        // Back over whatever the save opened on top of the form.
+        while (screen && !navigator->isCurrent(screen) && navigator->pop()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            testsupport::settle(20);
+        }
+        QVERIFY2(screen && navigator->isCurrent(screen), "the form cannot be come back to");
+        QVERIFY(field);
+        if (second == QLatin1String("put back")) {
+            typeInto(field, shown);
+            between = shown;
+        } else if (second == QLatin1String("another field")) {
+            const QList<QWidget*> now = textFields(screen);
+            if (now.size() < 2)
+                QSKIP("the form has one text field");
+            change(now.at(1));
+        }
+        if (changed)
+            between = screenwalk::shownText(changed);
+        // Whether a value sent carries the text changed in between: as typed, or inside the markup a
+        // field sends it as.
+        const auto carries = [&between](const boost::json::value& value) {
+            if (between.isEmpty())
+                return false;
+            if (!value.is_structured()) {
+                const QString text = json::textOf(value);
+                return text == between || (text.startsWith(u'<') && text.contains(between));
+            }
+            return QString::fromStdString(json::serialize(value))
+                .contains(QString::fromStdString(json::serialize(boost::json::value(between.toStdString()))));
+        };
+        const auto again = submitted(screen, [&screen] { refillRequired(screen); });
+        QVERIFY2(again, qPrintable(errorsOf(screen)));
+        QStringList wrong;
+        bool carried = false; // a key sent otherwise than the first time carries the change
+        for (const auto& [name, value] : *again) {
+            const QString sentKey = QString::fromStdString(std::string(name));
+            const boost::json::value* before = first->if_contains(name);
+            if (before && *before == value)
+                continue;
+            carried = carried || carries(value);
+            if (const auto* server = heldNow.if_contains(name); !before && server && *server == value)
+                continue;
+            const QString text = QString::fromStdString(json::serialize(value));
+            if (!carries(value) || (second == QLatin1String("put back") && sentKey != key))
+                wrong << QStringLiteral("%1 sent as %2 the second time, %3 the first")
+                             .arg(sentKey, text.left(120),
+                                  before ? QString::fromStdString(json::serialize(*before)).left(120) : QStringLiteral("not sent"));
+        }
+        for (const auto& [name, value] : *first)
+            if (!again->contains(name))
+                wrong << QStringLiteral("%1 not sent the second time").arg(QString::fromStdString(std::string(name)));
+        // The field changed in between goes out as it shows.
+        if (changed && between != changedFrom && !carried)
+            wrong << QStringLiteral("%1 (%2) sent under no key the second time").arg(between, screenwalk::fieldName(changed));
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(QStringLiteral("%1 typed into %2 (%3 shown at first):\n").arg(typed, key, shown.left(60)) +
+                            wrong.join(QStringLiteral("\n"))));
         opened.root.reset();
         testsupport::settle(50);
     }
@@ -1223,224 +1444,21 @@ private slots:
     // holds the stored record and one that does not; each form as the user it is for, and counted as come
     // back to only once the server holds its first save. A form that closes after a save is not come back
     // to: that it is gone is asserted before it is skipped.
-    void secondSaveSendsWhatItShows_data()
-    {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<int>("shape"); // -1: the case's record
-        QTest::addColumn<QString>("second");
-        for (const forms::EditForm& form : forms::editForms()) {
-            for (const char* second : {"left in place", "another field", "put back"})
-                for (const char* reply : {"", ", reply without a record"})
-                    QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(second) + QLatin1String(reply)))
-                        << form.name << -1 << QString::fromLatin1(second) + QLatin1String(reply);
-            for (const char* reply : {"", ", reply without a record"})
-                QTest::newRow(qPrintable(form.name + QStringLiteral(" typed while held") + QLatin1String(reply)))
-                    << form.name << -1 << QStringLiteral("typed while held") + QLatin1String(reply);
-            for (const char* second : {"", ", another field", ", typed while held"})
-                QTest::newRow(qPrintable(form.name + QStringLiteral(" refused first") + QLatin1String(second)))
-                    << form.name << -1 << QStringLiteral("refused first") + QLatin1String(second);
-            for (int at = 0; at < shapes().size(); ++at) {
-                if (!namesShape(form, shapes().at(at)))
-                    continue;
-                for (const char* reply : {"", ", reply without a record"})
-                    QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(shapes().at(at).name) + QLatin1String(reply)))
-                        << form.name << at << QStringLiteral("left in place") + QLatin1String(reply);
-            }
-        }
-    }
-    void secondSaveSendsWhatItShows()
-    {
-        QFETCH(int, shape);
-        QFETCH(QString, second);
-        FETCH_EDIT_CASE(edit);
-        const bool refused = second.startsWith(QLatin1String("refused first"));
-        const bool bare = second.endsWith(QLatin1String(", reply without a record"));
-        second.remove(QStringLiteral(", reply without a record"));
-        second.remove(QRegularExpression(QStringLiteral("^refused first(, )?")));
-        if (second.isEmpty())
-            second = QStringLiteral("left in place");
-        const bool whileHeld = second == QLatin1String("typed while held");
-        // A form seen to close after an accepted save is not opened again for each stored shape.
-        const QString closedKey = form + (bare ? QStringLiteral(" bare") : QString());
-        if (!refused && closing_.contains(closedKey))
-            QSKIP(qPrintable(closing_.value(closedKey)));
-        // As the user the form is for: a portal form as the customer whose ticket it is.
-        const screenwalk::SignedInFor signedIn(*world_, form);
-        QVERIFY(signedIn.ready());
-        boost::json::object record = caseRecord(*world_, edit);
-        if (shape >= 0)
-            QVERIFY(!shapedRecord(edit, shapes().at(shape), record).isEmpty());
-        // The server holds the record the form opens on (no earlier row's save), so that the first save's
-        // change is one it stored now.
-        const QString model = registeredForm(edit).model;
-        const QString id = json::textOr(record, "id");
-        boost::json::object* onServer = world_->server().store().find(model, id);
-        QVERIFY(onServer);
-        *onServer = record;
-        Opened opened = openCase(edit, record);
-        ui::Navigator* navigator = opened.root->navigator();
-        QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
-        const QList<QWidget*> fields = textFields(screen);
-        QVERIFY(!fields.isEmpty());
-        QPointer<QWidget> field = fields.first();
-        const QString shown = screenwalk::shownText(field);
-        const QString typed = editedValueFor(field);
-        const auto clearOverrides = [this] {
-            for (const QString& path : writePaths)
-                world_->server().clearOverride(path);
-        };
-        const auto cleared = qScopeGuard(clearOverrides);
-        const auto released = qScopeGuard([this] {
-            for (const QString& path : writePaths)
-                world_->server().release(path);
-        });
-        for (const QString& path : writePaths) {
-            if (whileHeld)
-                world_->server().hold(path);
-            if (refused)
-                world_->server().setOverride(path, {.status = 422, .body = R"({"message":"Not now."})"});
-            else if (bare)
-                world_->server().setOverride(path, {.reshape = withoutRecord});
-        }
-        typeInto(field, typed);
-        const auto first = submitted(screen, [&screen] { refillRequired(screen); });
-        QVERIFY2(first, qPrintable(errorsOf(screen)));
-        // The key that carried the edit: the one sent as typed where the record held something else, else
-        // one whose value holds what was typed.
-        QString key;
-        for (const auto& [name, value] : *first) {
-            const boost::json::value* was = record.if_contains(name);
-            if (!value.is_structured() && json::textOf(value) == typed && !(was && !was->is_structured() && json::textOf(*was) == typed)) {
-                key = QString::fromStdString(std::string(name));
-                break;
-            }
-            if (QString::fromStdString(json::serialize(value)).contains(typed))
-                key = QString::fromStdString(std::string(name));
-        }
-        QVERIFY2(!key.isEmpty(), "the edit went out under no key");
-        // What changes before the second save: the field changed (and what it showed before) and the text
-        // it shows.
-        QPointer<QWidget> changed;
-        QString changedFrom, between;
-        const auto change = [&](QWidget* next) {
-            changed = next;
-            changedFrom = screenwalk::shownText(next);
-            typeInto(next, editedValueFor(next));
-        };
-        if (whileHeld) {
-            // Another field (the one there is, where there is one) changed while the reply is on its way.
-            QTRY_VERIFY(heldReplies(*world_) > 0);
-            QVERIFY(screen && screen->isSaving());
-            const QList<QWidget*> now = textFields(screen);
-            change(now.size() > 1 ? now.at(1) : now.at(0));
-            for (const QString& path : writePaths)
-                world_->server().release(path);
-        }
-        QTRY_VERIFY(!screen || !screen->isSaving());
-        testsupport::settle(50);
-        // What the server holds now: a key the first save did not send may go out as that the second time.
-        const boost::json::object* held = world_->server().store().find(model, id);
-        const boost::json::object heldNow = held ? *held : boost::json::object();
-        // An accepted first save changed what the server holds to what was typed: exactly, where the form
-        // sends the text as typed; a closing form's too.
-        if (!refused) {
-            const std::string at = key.toStdString();
-            const boost::json::value* stored = heldNow.if_contains(at);
-            const boost::json::value* was = record.if_contains(at);
-            const boost::json::value& sentFirst = first->at(at);
-            const bool asTyped = sentFirst.is_string() && json::textOf(sentFirst) == typed;
-            const bool storedIt = stored && (!was || *was != *stored) &&
-                (asTyped ? stored->is_string() && json::textOf(*stored) == typed
-                         : QString::fromStdString(json::serialize(*stored)).contains(typed));
-            QVERIFY2(storedIt,
-                     qPrintable(QStringLiteral("the first save was not stored: %1 held as %2, %3 before it")
-                                    .arg(key, stored ? QString::fromStdString(json::serialize(*stored)) : QStringLiteral("nothing"),
-                                         was ? QString::fromStdString(json::serialize(*was)) : QStringLiteral("nothing"))));
-        }
-        if (!onStack(navigator, screen)) {
-            // Gone for good: the user cannot come back to it. A refused save never closes a form.
-            QVERIFY2(!refused, "a refused save closed the form");
-            QTRY_VERIFY2(!screen, "the form left the navigator but lives on");
-            closing_.insert(closedKey, QStringLiteral("%1 closes after an accepted save").arg(form));
-            QSKIP(qPrintable(closing_.value(closedKey)));
-        }
-        // A form is come back to after an accepted save only once the server holds what it sent.
-        if (!refused)
-            cameBack_ << form;
-        clearOverrides();
-        if (bare)
-            for (const QString& path : writePaths)
-                world_->server().setOverride(path, {.reshape = withoutRecord});
-        // Back over whatever the save opened on top of the form.
-        while (screen && !navigator->isCurrent(screen) && navigator->pop()) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            testsupport::settle(20);
-        }
-        QVERIFY2(screen && navigator->isCurrent(screen), "the form cannot be come back to");
-        QVERIFY(field);
-        if (second == QLatin1String("put back")) {
-            typeInto(field, shown);
-            between = shown;
-        } else if (second == QLatin1String("another field")) {
-            const QList<QWidget*> now = textFields(screen);
-            if (now.size() < 2)
-                QSKIP("the form has one text field");
-            change(now.at(1));
-        }
-        if (changed)
-            between = screenwalk::shownText(changed);
-        // Whether a value sent carries the text changed in between: as typed, or inside the markup a
-        // field sends it as.
-        const auto carries = [&between](const boost::json::value& value) {
-            if (between.isEmpty())
-                return false;
-            if (!value.is_structured()) {
-                const QString text = json::textOf(value);
-                return text == between || (text.startsWith(u'<') && text.contains(between));
-            }
-            return QString::fromStdString(json::serialize(value))
-                .contains(QString::fromStdString(json::serialize(boost::json::value(between.toStdString()))));
-        };
-        const auto again = submitted(screen, [&screen] { refillRequired(screen); });
-        QVERIFY2(again, qPrintable(errorsOf(screen)));
-        QStringList wrong;
-        bool carried = false; // a key sent otherwise than the first time carries the change
-        for (const auto& [name, value] : *again) {
-            const QString sentKey = QString::fromStdString(std::string(name));
-            const boost::json::value* before = first->if_contains(name);
-            if (before && *before == value)
-                continue;
-            carried = carried || carries(value);
-            if (const auto* server = heldNow.if_contains(name); !before && server && *server == value)
-                continue;
-            const QString text = QString::fromStdString(json::serialize(value));
-            if (!carries(value) || (second == QLatin1String("put back") && sentKey != key))
-                wrong << QStringLiteral("%1 sent as %2 the second time, %3 the first")
-                             .arg(sentKey, text.left(120),
-                                  before ? QString::fromStdString(json::serialize(*before)).left(120) : QStringLiteral("not sent"));
-        }
-        for (const auto& [name, value] : *first)
-            if (!again->contains(name))
-                wrong << QStringLiteral("%1 not sent the second time").arg(QString::fromStdString(std::string(name)));
-        // The field changed in between goes out as it shows.
-        if (changed && between != changedFrom && !carried)
-            wrong << QStringLiteral("%1 (%2) sent under no key the second time").arg(between, screenwalk::fieldName(changed));
-        QVERIFY2(wrong.isEmpty(),
-                 qPrintable(QStringLiteral("%1 typed into %2 (%3 shown at first):\n").arg(typed, key, shown.left(60)) +
-                            wrong.join(QStringLiteral("\n"))));
-        opened.root.reset();
-        testsupport::settle(50);
-    }
+    // The second saves run over two halves of the forms.
+    void secondSaveSendsWhatItShows_data() { addSecondSaveRows(0); }
+    void secondSaveSendsWhatItShows() { saveTwice(); }
+    void secondSaveSendsWhatItShowsOnTheOtherForms_data() { addSecondSaveRows(1); }
+    void secondSaveSendsWhatItShowsOnTheOtherForms() { saveTwice(); }
 
-    // The second saves came back to a form: a walk that finds none has lost its way.
+    // Every form the second saves walked was come back to or seen to close: a walk that finds neither has
+    // lost its way.
     void secondSaveCameBack()
     {
-        if (cameBack_.isEmpty())
-            QSKIP("run with secondSaveSendsWhatItShows");
+        if (savedTwice_.isEmpty())
+            QSKIP("run with secondSaveSendsWhatItShows or secondSaveSendsWhatItShowsOnTheOtherForms");
         qInfo("came back to: %s", qPrintable(QStringList(cameBack_.begin(), cameBack_.end()).join(QStringLiteral(", "))));
         qInfo("closed: %s", qPrintable(closing_.values().join(QStringLiteral("; "))));
-        QCOMPARE(int(cameBack_.size() + closingForms().size()), int(forms::editForms().size()));
+        QCOMPARE(int(cameBack_.size() + closingForms().size()), int(savedTwice_.size()));
     }
 
     // Every form the walks open, saved while the reply is held, keys pressed into its first text field
