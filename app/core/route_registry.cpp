@@ -31,12 +31,20 @@ Loader& pendingLoader()
 
 void registerFactory(const QString& name, Factory factory)
 {
-    factories()[name] = std::move(factory);
+    if (factory)
+        factories()[name] = std::move(factory);
+    else
+        factories().remove(name);
 }
 
 bool isRegistered(const QString& name)
 {
     return factories().contains(name);
+}
+
+Factory factoryOf(const QString& name)
+{
+    return factories().value(name);
 }
 
 QWidget* create(const QString& name, const boost::json::value& arguments)

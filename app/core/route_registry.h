@@ -21,8 +21,11 @@ namespace routes {
 
 using Factory = std::function<QWidget*(const boost::json::value& arguments)>;
 
+// Registering an empty factory takes the name's factory away.
 void registerFactory(const QString& name, Factory factory);
 bool isRegistered(const QString& name);
+// The factory registered for the name; an empty one when none is.
+Factory factoryOf(const QString& name);
 // A new screen for the name; a placeholder titled with the name when none is registered.
 QWidget* create(const QString& name, const boost::json::value& arguments = nullptr);
 

@@ -170,7 +170,8 @@ private slots:
         }
         if (answer.status != 0 || answer.never)
             server().setOverride("api/fetchData", answer);
-        CrudApi::cacheTimeout = 200ms;
+        // Only the read that is never answered waits for the time-out.
+        CrudApi::cacheTimeout = answer.never ? 200ms : 60s;
         if (!console.isEmpty())
             QTest::ignoreMessage(QtDebugMsg, console.toUtf8().constData());
 
@@ -222,7 +223,7 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, log);
         server().setOverride("api/isModulesUpdated", answer);
-        CrudApi::cacheTimeout = 200ms;
+        CrudApi::cacheTimeout = answer.never ? 200ms : 60s;
         QCoro::waitFor(CrudApi::loadModulesData(modules({"CustomerF0P1"}), session::Work::now()));
         QCOMPARE(onlyBody(server(), "api/getModulesData"), parse(("{\"listUpdatedModules\":" + sent + "}").toStdString()));
         QVERIFY(!read("CustomerF0P1"));

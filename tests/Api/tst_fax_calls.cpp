@@ -95,7 +95,8 @@ private slots:
             session.setLink(testsupport::refusedBaseUrl());
         else
             session.server->setOverride(path, answer(200, kind == "list" ? "[]" : "<html>"));
-        CrudApi::faxScheduleTimeout = 100ms;
+        // Only the call that is never answered waits for the time-out.
+        CrudApi::faxScheduleTimeout = kind == "never" ? 100ms : 60s;
 
         const RecordMap reply = QCoro::waitFor(fax ? CrudApi::getFaxOptions(session.token)
                                                    : CrudApi::getSchedule({{"user_id", 1}}, session.token));

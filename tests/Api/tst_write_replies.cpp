@@ -194,8 +194,9 @@ private slots:
             session.server->setOverride(endpoint, {.never = true});
         else
             session.server->setOverride(endpoint, answer(status, body, body.startsWith('<') ? "text/html" : "application/json"));
+        // Only the write that is never answered waits for the time-out.
         const auto timeout = CrudApi::writeTimeout;
-        CrudApi::writeTimeout = std::chrono::milliseconds(300);
+        CrudApi::writeTimeout = std::chrono::milliseconds(status == -2 ? 300 : 60'000);
 
         const WriteOutcome outcome = QCoro::waitFor(writeShown(call, ui.screen, session.token));
         CrudApi::writeTimeout = timeout;

@@ -5,6 +5,8 @@
 #include "modules/settings/account_routes.h"
 #include "widgets/drawer/drawer_routes.h"
 
+#include "scoped.h"
+
 #include <boost/json/object.hpp>
 
 #include <QTest>
@@ -90,6 +92,32 @@ private slots:
         QCOMPARE(loads, 1);
         QVERIFY(unknown); // the placeholder
         QCOMPARE(unknown->objectName(), QStringLiteral("NobodysScreen"));
+    }
+
+    // A test's own screen for a name lasts its scope, however the test ends: then the name is answered
+    // as before, by the former factory or by none.
+    void scopedFactoryPutsTheFormerBack()
+    {
+        const auto nameOf = [](const QString& name) {
+            std::unique_ptr<QWidget> screen(routes::create(name));
+            return screen ? screen->objectName() : QString();
+        };
+        routes::setLoader(nullptr);
+        QVERIFY(routes::isRegistered(QStringLiteral("TicketViewScreen")));
+        const QString stored = nameOf(QStringLiteral("TicketViewScreen"));
+        {
+            const testsupport::ScopedFactory probe(QStringLiteral("TicketViewScreen"), [](const boost::json::value&) {
+                auto* screen = new QWidget;
+                screen->setObjectName(QStringLiteral("probe"));
+                return screen;
+            });
+            const testsupport::ScopedFactory unknown(QStringLiteral("NobodysOwnScreen"),
+                                                     [](const boost::json::value&) { return new QWidget; });
+            QCOMPARE(nameOf(QStringLiteral("TicketViewScreen")), QStringLiteral("probe"));
+            QVERIFY(routes::isRegistered(QStringLiteral("NobodysOwnScreen")));
+        }
+        QCOMPARE(nameOf(QStringLiteral("TicketViewScreen")), stored);
+        QVERIFY(!routes::isRegistered(QStringLiteral("NobodysOwnScreen")));
     }
 };
 

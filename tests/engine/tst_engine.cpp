@@ -22,7 +22,7 @@ MethodResult call(engine::Messenger& messenger, const std::string& channel, cons
 {
     std::optional<MethodResult> answer;
     messenger.invokeMethod(channel, method, std::move(arguments), [&](MethodResult r) { answer = std::move(r); });
-    if (!QTest::qWaitFor([&] { return answer.has_value(); }, 2000))
+    if (!QTest::qWaitFor([&] { return answer.has_value(); }, testsupport::room))
         return MethodResult::error("test", "no answer");
     return *answer;
 }

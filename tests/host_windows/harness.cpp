@@ -109,7 +109,7 @@ DWORD reg(const std::wstring& arguments)
     CloseHandle(nothing);
     if (!started)
         return DWORD(-1);
-    WaitForSingleObject(process.hProcess, 60000);
+    WaitForSingleObject(process.hProcess, room);
     DWORD code = DWORD(-1);
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);

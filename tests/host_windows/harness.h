@@ -66,8 +66,12 @@ DWORD reg(const std::wstring& arguments);
 // The folder of the running test program, where quenridge.exe and the doubles lie.
 std::wstring programFolder();
 
+// What a wait that must not run out gives a program under Wine (to start, show its window, exit):
+// enough for a loaded machine. Such a wait ends as soon as what it waits for comes.
+inline constexpr DWORD room = 120000;
+
 // Runs the thread's message loop until ready() holds or the time is up.
-bool pumpUntil(const std::function<bool()>& ready, DWORD milliseconds = 10000);
+bool pumpUntil(const std::function<bool()>& ready, DWORD milliseconds = room);
 
 using widetext::utf8;
 

@@ -71,7 +71,7 @@ public:
     HANDLE handle() const { return process_.hProcess; }
 
     // The process's shown top-level window, once it is there.
-    HWND shownWindow(DWORD milliseconds = 30000) const
+    HWND shownWindow(DWORD milliseconds = harness::room) const
     {
         const ULONGLONG end = GetTickCount64() + milliseconds;
         while (started_) {
@@ -83,7 +83,7 @@ public:
         return nullptr;
     }
 
-    std::optional<DWORD> exitCode(DWORD milliseconds = 30000) const
+    std::optional<DWORD> exitCode(DWORD milliseconds = harness::room) const
     {
         if (!started_ || WaitForSingleObject(process_.hProcess, milliseconds) != WAIT_OBJECT_0)
             return std::nullopt;
@@ -344,7 +344,7 @@ namespace {
 // Runs the program under this process as its debugger until it exits, closing its window once shown.
 std::optional<DWORD> runUnderDebugger(Program& program)
 {
-    const ULONGLONG end = GetTickCount64() + 60000;
+    const ULONGLONG end = GetTickCount64() + harness::room;
     bool closing = false;
     while (GetTickCount64() < end) {
         DEBUG_EVENT event{};

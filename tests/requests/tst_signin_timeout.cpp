@@ -44,7 +44,7 @@ class TestSignInTimeout : public QObject {
     // The attempt ends with the message and the button back.
     void expectFailure()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(root->messageBar()->currentText(), kIncorrect, 10000);
+        QTRY_COMPARE(root->messageBar()->currentText(), kIncorrect);
         QVERIFY(loginScreen()->cubit()->is<LoginErrorState>());
         QVERIFY(loginScreen()->signInButton()->isVisible());
     }
@@ -87,8 +87,9 @@ private slots:
         QCOMPARE(a->requestsTo("api/login").size(), 1);
 
         a->clearOverride("api/login");
+        LoginCubit::loginTimeout = 60s; // the answer that comes is waited for however slow the machine
         QTest::mouseClick(loginScreen()->signInButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(onHome(), 10000);
+        QTRY_VERIFY(onHome());
         QCOMPARE(a->requestsTo("api/login").size(), 2);
     }
 
@@ -99,7 +100,7 @@ private slots:
         a->setOverride("api/login", {.never = true});
         LoginCubit::setAddresses(a->baseUrl() + "domains.txt", testsupport::refusedBaseUrl());
         submit();
-        QTRY_VERIFY_WITH_TIMEOUT(onHome(), 10000);
+        QTRY_VERIFY(onHome());
         QCOMPARE(CacheHelper::getString("link"), b->baseUrl());
         QCOMPARE(a->requestsTo("api/login").size(), 1);
     }

@@ -106,7 +106,8 @@ private slots:
             session.server->setOverride(path, {.never = true});
         else if (status > 0)
             session.server->setOverride(path, answer(status, body));
-        CrudApi::writeTimeout = std::chrono::milliseconds(300);
+        // Only the write that is never answered waits for the time-out.
+        CrudApi::writeTimeout = std::chrono::milliseconds(status == -2 ? 300 : 60'000);
 
         const QList<int> stored = accepts201 ? QList<int>{200, 201} : QList<int>{200};
         WriteOutcome outcome;

@@ -14,6 +14,7 @@
 
 #include "engine/application.h"
 
+#include "scoped.h"
 #include "scratch_stores.h"
 #include "test_support.h"
 
@@ -216,7 +217,7 @@ private slots:
         QFETCH(QString, name);
         boost::json::value opened;
         int created = 0;
-        routes::registerFactory("ChatScreen", [&](const boost::json::value& arguments) {
+        const testsupport::ScopedFactory chat("ChatScreen", [&](const boost::json::value& arguments) {
             opened = arguments;
             ++created;
             return new QWidget;
@@ -249,7 +250,7 @@ private slots:
     void tapsArriveThroughTheStream()
     {
         int created = 0;
-        routes::registerFactory("ChatScreen", [&](const boost::json::value&) {
+        const testsupport::ScopedFactory chat("ChatScreen", [&](const boost::json::value&) {
             ++created;
             return new QWidget;
         });

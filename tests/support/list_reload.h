@@ -16,6 +16,7 @@
 
 #include <devserver.h>
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -28,6 +29,7 @@ inline void checkReloadKeepsCards(World& world, ModuleListScreen* screen, const 
 {
     QCoro::waitFor(HiveService::deleteData(screen->loader()->dataKey(1), session::Work::now()));
     world.server().hold("api/checkUpdatesSince");
+    QSignalSpy reloaded(screen->loader(), &RecordListLoader::reloaded);
     reload();
     QTRY_VERIFY(world.server().heldCount("api/checkUpdatesSince") > 0);
     QVERIFY(!screen->loader()->isLoading());
@@ -36,7 +38,8 @@ inline void checkReloadKeepsCards(World& world, ModuleListScreen* screen, const 
     QVERIFY(screen->searchField()->isVisible());
     world.server().release("api/checkUpdatesSince");
     QTRY_VERIFY(HiveService::shared(screen->loader()->dataKey(1)));
-    settle(100);
+    // Stored before the list has it: the list shows the answer once its read has ended.
+    QTRY_VERIFY(!reloaded.isEmpty());
     QVERIFY(!screen->placeholder()->isVisible());
     QCOMPARE(screen->proxy()->rowCount(), rows);
 }

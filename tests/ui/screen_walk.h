@@ -379,7 +379,7 @@ inline ShownForm showForm(testsupport::World& world, const QString& name, QSize 
     shown.root->activateWindow();
     settleReads(world);
     auto* writing = qobject_cast<FormScreen*>(screen);
-    shown.ready = !writing || QTest::qWaitFor([writing] { return writing->isReady(); }, 5000);
+    shown.ready = !writing || QTest::qWaitFor([writing] { return writing->isReady(); }, testsupport::room);
     if (!shown.ready)
         shown.pending = writing->pending().join(QStringLiteral(", "));
     return shown;

@@ -44,6 +44,7 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -257,12 +258,16 @@ const forms::EditForm& registeredForm(const EditCase& edit)
     QVERIFY2(edit##Found, qPrintable(form + QStringLiteral(" is a registered edit form without a case in the table")));                    \
     const EditCase& edit = *edit##Found
 
-// A data row for every registered edit form.
-void addEditFormRows()
+// A data row for every registered edit form; or for those of one half of the registry (0 or 1), for a
+// walk long enough to be run in two.
+void addEditFormRows(int half = -1)
 {
     QTest::addColumn<QString>("form");
-    for (const forms::EditForm& form : forms::editForms())
-        QTest::newRow(qPrintable(form.name)) << form.name;
+    const auto& registered = forms::editForms();
+    const qsizetype middle = (qsizetype(registered.size()) + 1) / 2;
+    for (qsizetype at = 0; at < qsizetype(registered.size()); ++at)
+        if (half < 0 || (at < middle) == (half == 0))
+            QTest::newRow(qPrintable(registered[at].name)) << registered[at].name;
 }
 
 // A date-time text as the moment it names; a date alone as its midnight. Invalid for any other text.
@@ -585,6 +590,39 @@ const QList<Shape>& shapes()
     return table;
 }
 
+// The stored shapes are walked in three groups, each in a test of its own: the dates and times (every
+// rule the shape names sends a date or a time), the numbers and flags, and the other values.
+enum class ShapeGroup { Dates, Numbers, Values };
+ShapeGroup groupOf(const Shape& shape)
+{
+    const QList<forms::Sent> rules = shape.sent.keys();
+    if (std::all_of(rules.begin(), rules.end(), [](forms::Sent rule) {
+            return rule == forms::Sent::DateTime || rule == forms::Sent::Day || rule == forms::Sent::IsoDay;
+        }))
+        return ShapeGroup::Dates;
+    const auto stored = shape.stored ? json::parse(std::string_view(shape.stored)) : std::nullopt;
+    if ((stored && (stored->is_number() || stored->is_bool())) || (rules.size() == 1 && rules.front() == forms::Sent::Flag))
+        return ShapeGroup::Numbers;
+    return ShapeGroup::Values;
+}
+
+// A data row for every registered edit form and every stored shape of the group its rules name.
+void addShapeRows(ShapeGroup group)
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("shape");
+    for (const forms::EditForm& form : forms::editForms())
+        for (int at = 0; at < shapes().size(); ++at) {
+            if (groupOf(shapes().at(at)) != group)
+                continue;
+            bool named = false;
+            for (const forms::SendRule& rule : form.sent)
+                named = named || shapes().at(at).sent.contains(rule.sent);
+            if (named)
+                QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(shapes().at(at).name))) << form.name << at;
+        }
+}
+
 // Where a rule's key lies in a record: a key of the record, or "list.key" a key of the list's first entry.
 boost::json::object* holderOf(boost::json::object& record, std::string_view& key)
 {
@@ -700,6 +738,8 @@ class TestFormWalks : public QObject {
     // form, and " bare" for a reply without a record) with why.
     QSet<QString> cameBack_;
     QHash<QString, QString> closing_;
+    // The forms the second saves walked (all, or one half of the registry).
+    QSet<QString> savedTwice_;
     // The forms saved with keys pressed while the reply was held: those that took none (they close once
     // stored) and those that stay open.
     QStringList lockedWhileSaving_, openAfterSaving_;
@@ -756,7 +796,7 @@ class TestFormWalks : public QObject {
             detach(writing->submit());
         else
             detach(filter->save());
-        if (!QTest::qWaitFor([&] { return heldReplies(*world_) > 0 || !form; }, 5000) || !form) {
+        if (!QTest::qWaitFor([&] { return heldReplies(*world_) > 0 || !form; }, testsupport::room) || !form) {
             told.skipped = QStringLiteral("no write was held: ") + errorsOf(writing);
             return told;
         }
@@ -768,7 +808,7 @@ class TestFormWalks : public QObject {
             world_->server().release(path);
         QTest::qWaitFor(
             [&] { return !form || !onStack(navigator, form) || (!(writing && writing->isSaving()) && !(filter && filter->saving())); },
-            10000);
+            testsupport::room);
         screenwalk::settleReads(*world_);
         if (opened.root->messageBar()->waiting() > waitingBefore)
             told.texts << QStringLiteral("(a notice waits)");
@@ -810,225 +850,25 @@ class TestFormWalks : public QObject {
             return std::nullopt;
         };
         detach(form->submit());
-        if (beforeRetry && !QTest::qWaitFor([&] { return written() || (form && form->isSaving()); }, 300)) {
+        // The checks run before the save starts: a form that is not saving now was stopped by them, by a
+        // value the walk refills or by a lookup still on its way (a busy machine sends a form's lookups one
+        // after the other more slowly than the reads seemed to settle): its reads are let in, the values
+        // refilled, and it is saved again until it saves.
+        QElapsedTimer retried;
+        retried.start();
+        while (beforeRetry && form && !written() && !form->isSaving() && retried.elapsed() < testsupport::room) {
+            screenwalk::settleReads(*world_);
             beforeRetry();
             detach(form->submit());
         }
-        if (!QTest::qWaitFor([&] { return bool(written()); }, 5000))
+        if (!QTest::qWaitFor([&] { return bool(written()); }, testsupport::room))
             return std::nullopt;
         return written();
     }
 
-private slots:
-    void initTestCase()
-    {
-        screenwalk::registerModules();
-        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::AsAWalk});
-        QVERIFY(world_->ready());
-        QVERIFY(world_->signIn(QStringLiteral("admin")));
-        for (const forms::EditForm& form : forms::editForms())
-            seededRecord(*world_, form.model);
-    }
-
-    void cleanupTestCase()
-    {
-        qInfo("forms walked: %s", qPrintable(forms_.join(QStringLiteral(", "))));
-        if (!lockedWhileSaving_.isEmpty() || !openAfterSaving_.isEmpty()) {
-            qInfo("take no input while saving: %s", qPrintable(lockedWhileSaving_.join(QStringLiteral(", "))));
-            qInfo("stay open after a save: %s", qPrintable(openAfterSaving_.join(QStringLiteral(", "))));
-        }
-        // The walk reaches the forms: a route that stops making a form shows here.
-        if (walkedEveryForm_)
-            QVERIFY(forms_.size() >= 10);
-        world_.reset();
-    }
-
-    void editSendsWhatItHolds_data() { addEditFormRows(); }
-    void editSendsWhatItHolds()
-    {
-        FETCH_EDIT_CASE(edit);
-        const boost::json::object record = caseRecord(*world_, edit);
-        auto root = testsupport::makeRoot(QSize(1280, 900));
-        root->setHome(new QWidget);
-        QPointer<FormScreen> screen = registeredForm(edit).open(record);
-        root->navigator()->push(new CubitAppScope(screen));
-        screenwalk::settleReads(*world_);
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
-        QHash<QString, qsizetype> before;
-        for (const QString& path : writePaths)
-            before[path] = world_->server().requestsTo(path).size();
-        detach(screen->submit());
-        const auto written = [&]() -> std::optional<boost::json::object> {
-            for (const QString& path : writePaths)
-                if (const auto sent = world_->server().requestsTo(path); sent.size() > before.value(path) && sent.last().json())
-                    return sent.last().json()->as_object();
-            return std::nullopt;
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(written(), qPrintable(errorsOf(screen)), 5000);
-        const boost::json::object sent = written().value();
-        // The kept keys and every other stored key the form sends.
-        QStringList changed;
-        QStringList keys = edit.kept;
-        for (const auto& member : sent)
-            if (const QString key = QString::fromStdString(std::string(member.key())); record.contains(member.key()) && !keys.contains(key))
-                keys << key;
-        for (const QString& key : keys) {
-            const boost::json::value* value = sent.if_contains(key.toStdString());
-            const boost::json::value& stored = record.at(key.toStdString());
-            if (!value || !holdsStored(*value, stored))
-                changed << sentAs(key, value, stored);
-        }
-        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
-        root.reset();
-        testsupport::settle(50);
-    }
-
-    // Every registered edit form shown as the only screen, where it has nowhere to close to: once its save
-    // is stored it takes input again, and its next save is sent.
-    void onlyScreenUsableAfterStored_data() { addEditFormRows(); }
-    void onlyScreenUsableAfterStored()
-    {
-        FETCH_EDIT_CASE(edit);
-        auto root = testsupport::makeRoot(QSize(1280, 900));
-        QPointer<FormScreen> screen = registeredForm(edit).open(caseRecord(*world_, edit));
-        root->setHome(new CubitAppScope(screen));
-        screenwalk::settleReads(*world_);
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
-        const auto sentSoFar = [this] {
-            qsizetype count = 0;
-            for (const QString& path : writePaths)
-                count += world_->server().requestsTo(path).size();
-            return count;
-        };
-        for (int save = 1; save <= 2; ++save) {
-            const qsizetype before = sentSoFar();
-            detach(screen->submit());
-            QTRY_VERIFY2_WITH_TIMEOUT(sentSoFar() > before, qPrintable(QStringLiteral("save %1: %2").arg(save).arg(errorsOf(screen))),
-                                      5000);
-            QTRY_VERIFY_WITH_TIMEOUT(!screen->isSaving(), 5000);
-            testsupport::settle(50);
-            QVERIFY2(screen->takesInput(), qPrintable(QStringLiteral("locked after stored save %1").arg(save)));
-        }
-        root.reset();
-        testsupport::settle(50);
-    }
-
-    // Every removable row removed and every text cleared (the required ones filled again): the body holds
-    // none of what was removed or cleared.
-    void clearedSendsNone_data() { editSendsWhatItHolds_data(); }
-    void clearedSendsNone()
-    {
-        FETCH_EDIT_CASE(edit);
-        const boost::json::object record = caseRecord(*world_, edit);
-        Opened opened = openCase(edit, record);
-        QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
-        const int removed = removeRows(screen);
-        clearTexts(screen);
-        testsupport::settle(20);
-        const auto sent = submitted(screen, [&screen] { refillRequired(screen); });
-        QVERIFY2(sent, qPrintable(errorsOf(screen)));
-        qInfo("%s: %d rows removed; sent %s", edit.name, removed, json::serialize(*sent).c_str());
-        QStringList wrong;
-        const boost::json::value expected = json::parse(std::string_view(edit.cleared)).value();
-        for (const auto& [key, value] : expected.as_object()) {
-            const boost::json::value* got = sent->if_contains(key);
-            if (!got || *got != value)
-                wrong << QStringLiteral("%1 sent as %2, not %3")
-                             .arg(QString::fromStdString(std::string(key)),
-                                  got ? QString::fromStdString(json::serialize(*got)) : QStringLiteral("nothing"),
-                                  QString::fromStdString(json::serialize(value)));
-        }
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
-        opened.root.reset();
-        testsupport::settle(50);
-    }
-
-    // Values of a kind the form does not read show as no "null", and a save of the unchanged form sends
-    // each back as stored.
-    void oddValuesGoBack_data() { editSendsWhatItHolds_data(); }
-    void oddValuesGoBack()
-    {
-        FETCH_EDIT_CASE(edit);
-        boost::json::object record = caseRecord(*world_, edit);
-        const boost::json::object odd = json::parse(std::string_view(edit.odd)).value().as_object();
-        for (const auto& [key, value] : odd)
-            record[key] = value;
-        Opened opened = openCase(edit, record);
-        QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
-        const QStringList shown = nullsShown(screen);
-        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral("\n"))));
-        const auto sent = submitted(screen);
-        QVERIFY2(sent, qPrintable(errorsOf(screen)));
-        QStringList changed;
-        for (const auto& [key, stored] : odd) {
-            const boost::json::value* got = sent->if_contains(key);
-            if (!got || !keepsOdd(*got, stored))
-                changed << sentAs(QString::fromStdString(std::string(key)), got, stored);
-        }
-        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
-        opened.root.reset();
-        testsupport::settle(50);
-    }
-
-    // Every text the form sends stored in each odd way (the variants), opened and saved untouched: each
-    // goes back exactly as stored. A field the walk had to refill to get past a check is left out.
-    void untouchedGoesBackAsStored_data()
-    {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<QString>("variant");
-        for (const forms::EditForm& form : forms::editForms())
-            for (const char* variant : {"texts", "object", "list", "number", "numbers as texts"})
-                QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(variant)))
-                    << form.name << QString::fromLatin1(variant);
-    }
-    void untouchedGoesBackAsStored()
-    {
-        QFETCH(QString, variant);
-        FETCH_EDIT_CASE(edit);
-        boost::json::object record = caseRecord(*world_, edit);
-        QStringList varied;
-        for (auto& [key, value] : record) {
-            const QString name = QString::fromStdString(std::string(key));
-            const forms::SendRule* rule = forms::ruleOf(registeredForm(edit).sent, std::string_view(key));
-            if (name == QLatin1String("id") || name == QLatin1String("model") || edit.fixed.contains(name) ||
-                (rule && rule->sent == forms::Sent::Own))
-                continue;
-            if (variant == QLatin1String("numbers as texts")) {
-                if (!value.is_number())
-                    continue;
-                value = json::toJson(json::textOf(value));
-            } else {
-                if (!value.is_string())
-                    continue;
-                value = variantOf(variant, name);
-            }
-            varied << name;
-        }
-        Opened opened = openCase(edit, record);
-        QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
-        QStringList refilled;
-        const auto sent = submitted(screen, [&] { refilled = refillRequired(screen, true); });
-        QVERIFY2(sent, qPrintable(errorsOf(screen)));
-        QStringList changed;
-        for (const QString& key : std::as_const(varied)) {
-            const boost::json::value* got = sent->if_contains(key.toStdString());
-            const boost::json::value& stored = record.at(edit.shownFrom.value(key, key).toStdString());
-            if (!got || *got == stored || sameNumber(*got, stored) || (got->is_string() && refilled.contains(json::textOf(*got))))
-                continue;
-            changed << sentAs(key, got, stored);
-        }
-        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
-        opened.root.reset();
-        testsupport::settle(50);
-    }
-
-    // One text field edited at a time, over stored texts with every odd character: the key that carries
-    // the edit is the only one that differs from the untouched save.
-    void oneEditChangesOneKey_data() { addEditFormRows(); }
-    void oneEditChangesOneKey()
+    // The case's form saved untouched, then once for each of its text fields with that field edited: only
+    // the key that carries the edit differs.
+    void editOneByOne()
     {
         FETCH_EDIT_CASE(edit);
         boost::json::object record = caseRecord(*world_, edit);
@@ -1047,7 +887,7 @@ private slots:
             Saved saved;
             Opened opened = openCase(edit, record);
             QPointer<FormScreen> screen = opened.form;
-            if (!QTest::qWaitFor([&] { return screen->isReady(); }, 5000))
+            if (!QTest::qWaitFor([&] { return screen->isReady(); }, testsupport::room))
                 return saved;
             const QList<QWidget*> fields = textFields(screen);
             saved.fields = int(fields.size());
@@ -1094,51 +934,8 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
     }
 
-    // Every key an edit form sends has a send rule in its registration.
-    void everyKeyHasARule_data() { addEditFormRows(); }
-    void everyKeyHasARule()
-    {
-        FETCH_EDIT_CASE(edit);
-        const forms::EditForm& registered = registeredForm(edit);
-        Opened opened = openCase(edit, caseRecord(*world_, edit));
-        QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
-        const auto sent = submitted(screen, [&screen] { refillRequired(screen, true); });
-        QVERIFY2(sent, qPrintable(errorsOf(screen)));
-        QStringList unruled;
-        for (const auto& [key, value] : *sent) {
-            if (!forms::ruleOf(registered.sent, key))
-                unruled << QString::fromStdString(std::string(key));
-            if (const auto* rows = value.if_array())
-                for (const auto& row : *rows)
-                    if (const auto* entry = row.if_object(); entry && forms::ruleOf(registered.sent, key)->sent != forms::Sent::Own)
-                        for (const auto& member : *entry)
-                            if (!forms::ruleOf(registered.sent, std::string(key) + "." + std::string(member.key())))
-                                unruled << QString::fromStdString(std::string(key) + "." + std::string(member.key()));
-        }
-        QVERIFY2(unruled.isEmpty(),
-                 qPrintable(QStringLiteral("%1 sends without a rule: %2").arg(edit.name, unruled.join(QStringLiteral(", ")))));
-        opened.root.reset();
-        testsupport::settle(50);
-    }
-
-    // Every key of every registered edit form stored in each shape its rule names, opened and saved
-    // untouched: the request carries the rule's form of it, or the stored value where that form would
-    // lose some of it.
-    void untouchedGoesOutByItsRule_data()
-    {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<int>("shape");
-        for (const forms::EditForm& form : forms::editForms())
-            for (int at = 0; at < shapes().size(); ++at) {
-                bool named = false;
-                for (const forms::SendRule& rule : form.sent)
-                    named = named || shapes().at(at).sent.contains(rule.sent);
-                if (named)
-                    QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(shapes().at(at).name))) << form.name << at;
-            }
-    }
-    void untouchedGoesOutByItsRule()
+    // The case's record with the keys in the row's shape, saved untouched: each key goes out by its rule.
+    void goesOutByItsRule()
     {
         QFETCH(int, shape);
         FETCH_EDIT_CASE(edit);
@@ -1149,7 +946,7 @@ private slots:
         QVERIFY(!tried.isEmpty());
         Opened opened = openCase(edit, record);
         QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
         QStringList refilled;
         const auto sent = submitted(screen, [&] { refilled = refillRequired(screen, true); });
         QVERIFY2(sent, qPrintable(errorsOf(screen)));
@@ -1168,22 +965,18 @@ private slots:
         testsupport::settle(50);
     }
 
-    // Every registered edit form saved once with its first text field changed; a form still on the
-    // navigator's stack after an accepted save (shown, or covered by what the save opened) is come back
-    // to and saved again: with the change left in place, after another field changed, with the value put
-    // back, after a field changed while the first save's reply was held, and after a refused first save
-    // (then changed, or changed while the refusal was held). The second request holds every key as the
-    // first did, but for the key of the field changed in between, which carries what the field shows.
-    // Over the case's record and over every stored shape the form's send rules name, with a reply that
-    // holds the stored record and one that does not; each form as the user it is for, and counted as come
-    // back to only once the server holds its first save. A form that closes after a save is not come back
-    // to: that it is gone is asserted before it is skipped.
-    void secondSaveSendsWhatItShows_data()
+    // The rows of the second saves of one half of the registered forms (0 or 1), every row of a form in order.
+    static void addSecondSaveRows(int half)
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<int>("shape"); // -1: the case's record
         QTest::addColumn<QString>("second");
-        for (const forms::EditForm& form : forms::editForms()) {
+        const auto& registered = forms::editForms();
+        const qsizetype middle = (qsizetype(registered.size()) + 1) / 2;
+        for (qsizetype index = 0; index < qsizetype(registered.size()); ++index) {
+            if ((index < middle) != (half == 0))
+                continue;
+            const forms::EditForm& form = registered[index];
             for (const char* second : {"left in place", "another field", "put back"})
                 for (const char* reply : {"", ", reply without a record"})
                     QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(second) + QLatin1String(reply)))
@@ -1203,11 +996,14 @@ private slots:
             }
         }
     }
-    void secondSaveSendsWhatItShows()
+
+    // A second save of the row's form (see secondSaveSendsWhatItShows).
+    void saveTwice()
     {
         QFETCH(int, shape);
         QFETCH(QString, second);
         FETCH_EDIT_CASE(edit);
+        savedTwice_ << QString::fromLatin1(edit.name);
         const bool refused = second.startsWith(QLatin1String("refused first"));
         const bool bare = second.endsWith(QLatin1String(", reply without a record"));
         second.remove(QStringLiteral(", reply without a record"));
@@ -1235,7 +1031,7 @@ private slots:
         Opened opened = openCase(edit, record);
         ui::Navigator* navigator = opened.root->navigator();
         QPointer<FormScreen> screen = opened.form;
-        QTRY_VERIFY2_WITH_TIMEOUT(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
         const QList<QWidget*> fields = textFields(screen);
         QVERIFY(!fields.isEmpty());
         QPointer<QWidget> field = fields.first();
@@ -1285,14 +1081,14 @@ private slots:
         };
         if (whileHeld) {
             // Another field (the one there is, where there is one) changed while the reply is on its way.
-            QTRY_VERIFY_WITH_TIMEOUT(heldReplies(*world_) > 0, 5000);
+            QTRY_VERIFY(heldReplies(*world_) > 0);
             QVERIFY(screen && screen->isSaving());
             const QList<QWidget*> now = textFields(screen);
             change(now.size() > 1 ? now.at(1) : now.at(0));
             for (const QString& path : writePaths)
                 world_->server().release(path);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!screen || !screen->isSaving(), 5000);
+        QTRY_VERIFY(!screen || !screen->isSaving());
         testsupport::settle(50);
         // What the server holds now: a key the first save did not send may go out as that the second time.
         const boost::json::object* held = world_->server().store().find(model, id);
@@ -1316,7 +1112,7 @@ private slots:
         if (!onStack(navigator, screen)) {
             // Gone for good: the user cannot come back to it. A refused save never closes a form.
             QVERIFY2(!refused, "a refused save closed the form");
-            QTRY_VERIFY2_WITH_TIMEOUT(!screen, "the form left the navigator but lives on", 5000);
+            QTRY_VERIFY2(!screen, "the form left the navigator but lives on");
             closing_.insert(closedKey, QStringLiteral("%1 closes after an accepted save").arg(form));
             QSKIP(qPrintable(closing_.value(closedKey)));
         }
@@ -1388,14 +1184,281 @@ private slots:
         testsupport::settle(50);
     }
 
-    // The second saves came back to a form: a walk that finds none has lost its way.
+private slots:
+    void initTestCase()
+    {
+        screenwalk::registerModules();
+        world_ = std::make_unique<testsupport::World>(testsupport::World::Options{.asking = testsupport::Asking::AsAWalk});
+        QVERIFY(world_->ready());
+        QVERIFY(world_->signIn(QStringLiteral("admin")));
+        for (const forms::EditForm& form : forms::editForms())
+            seededRecord(*world_, form.model);
+    }
+
+    void cleanupTestCase()
+    {
+        qInfo("forms walked: %s", qPrintable(forms_.join(QStringLiteral(", "))));
+        if (!lockedWhileSaving_.isEmpty() || !openAfterSaving_.isEmpty()) {
+            qInfo("take no input while saving: %s", qPrintable(lockedWhileSaving_.join(QStringLiteral(", "))));
+            qInfo("stay open after a save: %s", qPrintable(openAfterSaving_.join(QStringLiteral(", "))));
+        }
+        // The walk reaches the forms: a route that stops making a form shows here.
+        if (walkedEveryForm_)
+            QVERIFY(forms_.size() >= 10);
+        world_.reset();
+    }
+
+    void editSendsWhatItHolds_data() { addEditFormRows(); }
+    void editSendsWhatItHolds()
+    {
+        FETCH_EDIT_CASE(edit);
+        const boost::json::object record = caseRecord(*world_, edit);
+        auto root = testsupport::makeRoot(QSize(1280, 900));
+        root->setHome(new QWidget);
+        QPointer<FormScreen> screen = registeredForm(edit).open(record);
+        root->navigator()->push(new CubitAppScope(screen));
+        screenwalk::settleReads(*world_);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
+        QHash<QString, qsizetype> before;
+        for (const QString& path : writePaths)
+            before[path] = world_->server().requestsTo(path).size();
+        detach(screen->submit());
+        const auto written = [&]() -> std::optional<boost::json::object> {
+            for (const QString& path : writePaths)
+                if (const auto sent = world_->server().requestsTo(path); sent.size() > before.value(path) && sent.last().json())
+                    return sent.last().json()->as_object();
+            return std::nullopt;
+        };
+        QTRY_VERIFY2(written(), qPrintable(errorsOf(screen)));
+        const boost::json::object sent = written().value();
+        // The kept keys and every other stored key the form sends.
+        QStringList changed;
+        QStringList keys = edit.kept;
+        for (const auto& member : sent)
+            if (const QString key = QString::fromStdString(std::string(member.key())); record.contains(member.key()) && !keys.contains(key))
+                keys << key;
+        for (const QString& key : keys) {
+            const boost::json::value* value = sent.if_contains(key.toStdString());
+            const boost::json::value& stored = record.at(key.toStdString());
+            if (!value || !holdsStored(*value, stored))
+                changed << sentAs(key, value, stored);
+        }
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
+        root.reset();
+        testsupport::settle(50);
+    }
+
+    // Every registered edit form shown as the only screen, where it has nowhere to close to: once its save
+    // is stored it takes input again, and its next save is sent.
+    void onlyScreenUsableAfterStored_data() { addEditFormRows(); }
+    void onlyScreenUsableAfterStored()
+    {
+        FETCH_EDIT_CASE(edit);
+        auto root = testsupport::makeRoot(QSize(1280, 900));
+        QPointer<FormScreen> screen = registeredForm(edit).open(caseRecord(*world_, edit));
+        root->setHome(new CubitAppScope(screen));
+        screenwalk::settleReads(*world_);
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
+        const auto sentSoFar = [this] {
+            qsizetype count = 0;
+            for (const QString& path : writePaths)
+                count += world_->server().requestsTo(path).size();
+            return count;
+        };
+        for (int save = 1; save <= 2; ++save) {
+            const qsizetype before = sentSoFar();
+            detach(screen->submit());
+            QTRY_VERIFY2(sentSoFar() > before, qPrintable(QStringLiteral("save %1: %2").arg(save).arg(errorsOf(screen))));
+            QTRY_VERIFY(!screen->isSaving());
+            testsupport::settle(50);
+            QVERIFY2(screen->takesInput(), qPrintable(QStringLiteral("locked after stored save %1").arg(save)));
+        }
+        root.reset();
+        testsupport::settle(50);
+    }
+
+    // Every removable row removed and every text cleared (the required ones filled again): the body holds
+    // none of what was removed or cleared.
+    void clearedSendsNone_data() { editSendsWhatItHolds_data(); }
+    void clearedSendsNone()
+    {
+        FETCH_EDIT_CASE(edit);
+        const boost::json::object record = caseRecord(*world_, edit);
+        Opened opened = openCase(edit, record);
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
+        const int removed = removeRows(screen);
+        clearTexts(screen);
+        testsupport::settle(20);
+        const auto sent = submitted(screen, [&screen] { refillRequired(screen); });
+        QVERIFY2(sent, qPrintable(errorsOf(screen)));
+        qInfo("%s: %d rows removed; sent %s", edit.name, removed, json::serialize(*sent).c_str());
+        QStringList wrong;
+        const boost::json::value expected = json::parse(std::string_view(edit.cleared)).value();
+        for (const auto& [key, value] : expected.as_object()) {
+            const boost::json::value* got = sent->if_contains(key);
+            if (!got || *got != value)
+                wrong << QStringLiteral("%1 sent as %2, not %3")
+                             .arg(QString::fromStdString(std::string(key)),
+                                  got ? QString::fromStdString(json::serialize(*got)) : QStringLiteral("nothing"),
+                                  QString::fromStdString(json::serialize(value)));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("\n"))));
+        opened.root.reset();
+        testsupport::settle(50);
+    }
+
+    // Values of a kind the form does not read show as no "null", and a save of the unchanged form sends
+    // each back as stored.
+    void oddValuesGoBack_data() { editSendsWhatItHolds_data(); }
+    void oddValuesGoBack()
+    {
+        FETCH_EDIT_CASE(edit);
+        boost::json::object record = caseRecord(*world_, edit);
+        const boost::json::object odd = json::parse(std::string_view(edit.odd)).value().as_object();
+        for (const auto& [key, value] : odd)
+            record[key] = value;
+        Opened opened = openCase(edit, record);
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
+        const QStringList shown = nullsShown(screen);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QStringLiteral("\n"))));
+        const auto sent = submitted(screen);
+        QVERIFY2(sent, qPrintable(errorsOf(screen)));
+        QStringList changed;
+        for (const auto& [key, stored] : odd) {
+            const boost::json::value* got = sent->if_contains(key);
+            if (!got || !keepsOdd(*got, stored))
+                changed << sentAs(QString::fromStdString(std::string(key)), got, stored);
+        }
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
+        opened.root.reset();
+        testsupport::settle(50);
+    }
+
+    // Every text the form sends stored in each odd way (the variants), opened and saved untouched: each
+    // goes back exactly as stored. A field the walk had to refill to get past a check is left out.
+    void untouchedGoesBackAsStored_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("variant");
+        for (const forms::EditForm& form : forms::editForms())
+            for (const char* variant : {"texts", "object", "list", "number", "numbers as texts"})
+                QTest::newRow(qPrintable(form.name + QLatin1Char(' ') + QLatin1String(variant)))
+                    << form.name << QString::fromLatin1(variant);
+    }
+    void untouchedGoesBackAsStored()
+    {
+        QFETCH(QString, variant);
+        FETCH_EDIT_CASE(edit);
+        boost::json::object record = caseRecord(*world_, edit);
+        QStringList varied;
+        for (auto& [key, value] : record) {
+            const QString name = QString::fromStdString(std::string(key));
+            const forms::SendRule* rule = forms::ruleOf(registeredForm(edit).sent, std::string_view(key));
+            if (name == QLatin1String("id") || name == QLatin1String("model") || edit.fixed.contains(name) ||
+                (rule && rule->sent == forms::Sent::Own))
+                continue;
+            if (variant == QLatin1String("numbers as texts")) {
+                if (!value.is_number())
+                    continue;
+                value = json::toJson(json::textOf(value));
+            } else {
+                if (!value.is_string())
+                    continue;
+                value = variantOf(variant, name);
+            }
+            varied << name;
+        }
+        Opened opened = openCase(edit, record);
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
+        QStringList refilled;
+        const auto sent = submitted(screen, [&] { refilled = refillRequired(screen, true); });
+        QVERIFY2(sent, qPrintable(errorsOf(screen)));
+        QStringList changed;
+        for (const QString& key : std::as_const(varied)) {
+            const boost::json::value* got = sent->if_contains(key.toStdString());
+            const boost::json::value& stored = record.at(edit.shownFrom.value(key, key).toStdString());
+            if (!got || *got == stored || sameNumber(*got, stored) || (got->is_string() && refilled.contains(json::textOf(*got))))
+                continue;
+            changed << sentAs(key, got, stored);
+        }
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QStringLiteral("\n"))));
+        opened.root.reset();
+        testsupport::settle(50);
+    }
+
+    // One text field edited at a time, over stored texts with every odd character: the key that carries
+    // the edit is the only one that differs from the untouched save.
+    void oneEditChangesOneKey_data() { addEditFormRows(0); }
+    void oneEditChangesOneKey() { editOneByOne(); }
+    void oneEditChangesOneKeyOnTheOtherForms_data() { addEditFormRows(1); }
+    void oneEditChangesOneKeyOnTheOtherForms() { editOneByOne(); }
+
+    // Every key an edit form sends has a send rule in its registration.
+    void everyKeyHasARule_data() { addEditFormRows(); }
+    void everyKeyHasARule()
+    {
+        FETCH_EDIT_CASE(edit);
+        const forms::EditForm& registered = registeredForm(edit);
+        Opened opened = openCase(edit, caseRecord(*world_, edit));
+        QPointer<FormScreen> screen = opened.form;
+        QTRY_VERIFY2(screen->isReady(), qPrintable(screen->pending().join(QStringLiteral(", "))));
+        const auto sent = submitted(screen, [&screen] { refillRequired(screen, true); });
+        QVERIFY2(sent, qPrintable(errorsOf(screen)));
+        QStringList unruled;
+        for (const auto& [key, value] : *sent) {
+            if (!forms::ruleOf(registered.sent, key))
+                unruled << QString::fromStdString(std::string(key));
+            if (const auto* rows = value.if_array())
+                for (const auto& row : *rows)
+                    if (const auto* entry = row.if_object(); entry && forms::ruleOf(registered.sent, key)->sent != forms::Sent::Own)
+                        for (const auto& member : *entry)
+                            if (!forms::ruleOf(registered.sent, std::string(key) + "." + std::string(member.key())))
+                                unruled << QString::fromStdString(std::string(key) + "." + std::string(member.key()));
+        }
+        QVERIFY2(unruled.isEmpty(),
+                 qPrintable(QStringLiteral("%1 sends without a rule: %2").arg(edit.name, unruled.join(QStringLiteral(", ")))));
+        opened.root.reset();
+        testsupport::settle(50);
+    }
+
+    // Every key of every registered edit form stored in each shape its rule names, opened and saved
+    // untouched: the request carries the rule's form of it, or the stored value where that form would
+    // lose some of it. The dates and times, and the numbers and flags, apart from the other values.
+    void untouchedGoesOutByItsRule_data() { addShapeRows(ShapeGroup::Values); }
+    void untouchedGoesOutByItsRule() { goesOutByItsRule(); }
+    void untouchedDatesGoOutByTheirRule_data() { addShapeRows(ShapeGroup::Dates); }
+    void untouchedDatesGoOutByTheirRule() { goesOutByItsRule(); }
+    void untouchedNumbersGoOutByTheirRule_data() { addShapeRows(ShapeGroup::Numbers); }
+    void untouchedNumbersGoOutByTheirRule() { goesOutByItsRule(); }
+
+    // Every registered edit form saved once with its first text field changed; a form still on the
+    // navigator's stack after an accepted save (shown, or covered by what the save opened) is come back
+    // to and saved again: with the change left in place, after another field changed, with the value put
+    // back, after a field changed while the first save's reply was held, and after a refused first save
+    // (then changed, or changed while the refusal was held). The second request holds every key as the
+    // first did, but for the key of the field changed in between, which carries what the field shows.
+    // Over the case's record and over every stored shape the form's send rules name, with a reply that
+    // holds the stored record and one that does not; each form as the user it is for, and counted as come
+    // back to only once the server holds its first save. A form that closes after a save is not come back
+    // to: that it is gone is asserted before it is skipped.
+    // The second saves run over two halves of the forms.
+    void secondSaveSendsWhatItShows_data() { addSecondSaveRows(0); }
+    void secondSaveSendsWhatItShows() { saveTwice(); }
+    void secondSaveSendsWhatItShowsOnTheOtherForms_data() { addSecondSaveRows(1); }
+    void secondSaveSendsWhatItShowsOnTheOtherForms() { saveTwice(); }
+
+    // Every form the second saves walked was come back to or seen to close: a walk that finds neither has
+    // lost its way.
     void secondSaveCameBack()
     {
-        if (cameBack_.isEmpty())
-            QSKIP("run with secondSaveSendsWhatItShows");
+        if (savedTwice_.isEmpty())
+            QSKIP("run with secondSaveSendsWhatItShows or secondSaveSendsWhatItShowsOnTheOtherForms");
         qInfo("came back to: %s", qPrintable(QStringList(cameBack_.begin(), cameBack_.end()).join(QStringLiteral(", "))));
         qInfo("closed: %s", qPrintable(closing_.values().join(QStringLiteral("; "))));
-        QCOMPARE(int(cameBack_.size() + closingForms().size()), int(forms::editForms().size()));
+        QCOMPARE(int(cameBack_.size() + closingForms().size()), int(savedTwice_.size()));
     }
 
     // Every form the walks open, saved while the reply is held, keys pressed into its first text field
@@ -1442,7 +1505,7 @@ private slots:
             detach(writing->submit());
         else
             detach(filter->save());
-        QTRY_VERIFY2_WITH_TIMEOUT(heldReplies(*world_) > 0 || !form, qPrintable(errorsOf(writing)), 5000);
+        QTRY_VERIFY2(heldReplies(*world_) > 0 || !form, qPrintable(errorsOf(writing)));
         QVERIFY(form && saving());
         const QString shown = screenwalk::shownText(field);
         field->setFocus(Qt::OtherFocusReason);
@@ -1452,7 +1515,7 @@ private slots:
         for (const QString& path : writePaths)
             world_->server().release(path);
         // Until the form has closed, or its save has ended and it takes input again.
-        QTRY_VERIFY_WITH_TIMEOUT(!form || !onStack(navigator, form) || (!saving() && field && !forms::takesNoInput(field)), 10000);
+        QTRY_VERIFY(!form || !onStack(navigator, form) || (!saving() && field && !forms::takesNoInput(field)));
         const bool closed = !onStack(navigator, form);
         QVERIFY(writes() > before);
         if (closed) {
@@ -1593,7 +1656,7 @@ private slots:
         forms_ << name;
         root->navigator()->push(new CubitAppScope(screen));
         screenwalk::settleReads(*world_);
-        QTRY_VERIFY2_WITH_TIMEOUT(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))), 5000);
+        QTRY_VERIFY2(form->isReady(), qPrintable(form->pending().join(QStringLiteral(", "))));
         screenwalk::fillForm(form);
         testsupport::settle(50);
         screenwalk::fillForm(form); // what the first choices showed
@@ -1601,11 +1664,11 @@ private slots:
         for (const QString& path : writePaths)
             world_->server().hold(path);
         detach(form->submit());
-        QTRY_VERIFY2_WITH_TIMEOUT(heldReplies(*world_) > 0 || !form, qPrintable(errorsOf(form)), 5000);
+        QTRY_VERIFY2(heldReplies(*world_) > 0 || !form, qPrintable(errorsOf(form)));
         QVERIFY(form); // still open while its reply waits
         // The form goes (its route, and a dialog it shows over itself).
         root->navigator()->removeRouteOf(form);
-        QTRY_VERIFY_WITH_TIMEOUT(!form, 5000);
+        QTRY_VERIFY(!form);
 
         // The reply of the closed form's save, and whatever the save does after it.
         for (const QString& path : writePaths)

@@ -54,7 +54,7 @@ class TestUnchangedChoices : public QObject {
             return std::nullopt;
         };
         detach(form->submit());
-        if (!QTest::qWaitFor([&] { return bool(written()); }, 3000))
+        if (!QTest::qWaitFor([&] { return bool(written()); }, testsupport::room))
             return std::nullopt;
         return written();
     }

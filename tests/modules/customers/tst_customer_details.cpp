@@ -20,6 +20,7 @@
 #include "long_replies.h"
 #include "screenshot.h"
 #include "shown_screen.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -472,7 +473,6 @@ private slots:
         QVERIFY(!form->addButton()->isVisible());
         form->textField()->setPlainText(QStringLiteral("Called about the renewal"));
 
-        CrudApi::writeTimeout = 300ms;
         const std::pair<devserver::Override, QString> failures[] = {
             {{.status = 500, .body = R"({"message":"Server Error"})"}, "Failed to add note: Server Error"},
             {{.closeWithoutReply = -1}, "❌ Failed to add note: The server could not be reached. Please try again."},
@@ -480,13 +480,14 @@ private slots:
         for (const auto& [failure, said] : failures) {
             world.server().setOverride("api/addNote", failure);
             bars.clear();
+            // Only the note that is never answered waits for the write's time-out.
+            const testsupport::ScopedValue writes(CrudApi::writeTimeout, failure.never ? 300ms : CrudApi::writeTimeout);
             QCoro::waitFor(form->addNote());
             QVERIFY(form);
             QVERIFY(!form->isSending());
             QCOMPARE(form->textField()->toPlainText(), QStringLiteral("Called about the renewal"));
             QTRY_COMPARE(bars, QStringList{said});
         }
-        CrudApi::writeTimeout = 60s;
         world.server().clearOverrides();
         world.server().clearRequests();
         bars.clear();

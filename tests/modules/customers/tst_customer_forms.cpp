@@ -21,6 +21,7 @@
 #include "widgets/formFields/labelled_dropdown.h"
 
 #include "screenshot.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -387,7 +388,7 @@ private slots:
     {
         testsupport::World world;
         QVERIFY(world.ready());
-        qputenv("TZ", "America/Toronto");
+        const testsupport::ScopedZone zone("America/Toronto");
         Clock::setNow(QDateTime(QDate(2026, 3, 7), QTime(12, 0)));
         auto root = testsupport::makeRoot(QSize(900, 900));
         auto* screen = new CustomerCreateScreen;
@@ -413,7 +414,6 @@ private slots:
         QCOMPARE(edit->recordBody().at("billing_end_date"), boost::json::value("2025-03-03"));
         edit->form()->pickStartDate(QDate(2025, 3, 5));
         QCOMPARE(edit->recordBody().at("billing_end_date"), boost::json::value("2025-03-06"));
-        qunsetenv("TZ");
     }
 
     // Each date field opens the shared picker from the keyboard, on the date the form holds (today when
@@ -550,7 +550,9 @@ private slots:
         if (mode == 3)
             failure = {.status = 503, .body = "<html><body>503 Service Unavailable</body></html>", .contentType = "text/html"};
         world.server().setOverride(path, failure);
-        CrudApi::writeTimeout = 300ms;
+        // Only the save that is never answered waits for the write's time-out.
+        std::optional<testsupport::ScopedValue<std::chrono::milliseconds>> writes;
+        writes.emplace(CrudApi::writeTimeout, mode == 1 ? 300ms : 60s);
 
         const object stored = *world.server().store().find("Customer", "34");
         QPointer<QWidget> screen = edit ? static_cast<QWidget*>(new CustomerEditScreen(stored)) : new CustomerCreateScreen;
@@ -577,7 +579,7 @@ private slots:
         QCOMPARE(root->navigator()->topScreen(), screen.data());
 
         world.server().clearOverrides();
-        CrudApi::writeTimeout = 60s;
+        writes.reset();
         save();
         QTRY_VERIFY(!screen);
         if (edit) {

@@ -25,6 +25,7 @@
 
 #include "screenshot.h"
 #include "long_replies.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -186,7 +187,7 @@ private slots:
 
     void dates()
     {
-        qputenv("TZ", "America/Toronto");
+        const testsupport::ScopedZone zone("America/Toronto");
         Clock::setNow(QDateTime(QDate(2026, 10, 30), QTime(12, 0)));
         ServiceLineFields f(true);
         Clock::setNow(std::nullopt);
@@ -199,7 +200,6 @@ private slots:
         f.pickStartDate(QDate(2026, 11, 20)); // the end's own day
         QCOMPARE(f.startDateField->text(), QStringLiteral("2026-11-20"));
         QCOMPARE(f.endDateField->text(), QStringLiteral("2026-11-20"));
-        qunsetenv("TZ");
     }
 
     void editFillAndUpdate()

@@ -411,11 +411,11 @@ private slots:
         QCOMPARE(screen->inputLines(), 10);
         QCOMPARE(screen->linesAnimation()->duration(), 1000);
         QTRY_VERIFY(screen->input()->height() > oneLine && screen->linesAnimation()->state() == QAbstractAnimation::Running);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->input()->height(), screen->linesAnimation()->endValue().toInt(), 3000);
+        QTRY_COMPARE(screen->input()->height(), screen->linesAnimation()->endValue().toInt());
         QVERIFY(screen->input()->height() > oneLine + 8 * screen->input()->fontMetrics().lineSpacing());
         screen->linesButton()->click();
         QCOMPARE(screen->inputLines(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->input()->height(), oneLine, 3000);
+        QTRY_COMPARE(screen->input()->height(), oneLine);
 
         // The send icon grows into view over 300 ms when a text is typed.
         QTest::keyClicks(screen->input(), "b");

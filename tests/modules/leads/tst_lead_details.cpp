@@ -19,6 +19,7 @@
 
 #include "screenshot.h"
 #include "shown_screen.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -374,10 +375,10 @@ private slots:
         QCOMPARE(navigator->depth(), depth);
         QCOMPARE(form->noteEdit()->toPlainText(), QStringLiteral("  <b>Ring</b> back"));
         world.server().setOverride("api/addNote", {.never = true});
-        const auto saved = CrudApi::writeTimeout;
-        CrudApi::writeTimeout = 200ms;
-        QCoro::waitFor(form->addNote());
-        CrudApi::writeTimeout = saved;
+        {
+            const testsupport::ScopedValue writes(CrudApi::writeTimeout, 200ms);
+            QCoro::waitFor(form->addNote());
+        }
         QCOMPARE(navigator->depth(), depth);
         QVERIFY(!form->isSending());
 

@@ -16,6 +16,7 @@
 #include "plugin_api.h"
 #include "screenshot.h"
 #include "shown_screen.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -281,12 +282,13 @@ private slots:
         QVERIFY(bytes.open(QIODevice::WriteOnly));
         bytes.write("%PDF-1.4 x");
         bytes.close();
-        const auto saved = CrudApi::writeTimeout;
+        // Only the save that is never answered waits for the write's time-out.
+        std::optional<testsupport::ScopedValue<std::chrono::milliseconds>> writes;
         if (failure == QLatin1String("422"))
             world.server().setOverride("api/create", {.status = 422, .body = R"({"message":"The email is taken."})"});
         else if (failure == QLatin1String("timeout")) {
             world.server().setOverride("api/create", {.never = true});
-            CrudApi::writeTimeout = 200ms;
+            writes.emplace(CrudApi::writeTimeout, 200ms);
         } else if (failure == QLatin1String("closed"))
             world.server().setOverride("api/create", {.closeWithoutReply = -1});
         else if (failure == QLatin1String("missing"))
@@ -297,7 +299,7 @@ private slots:
         }
         const int depth = shown.root->navigator()->depth();
         QCoro::waitFor(form->send());
-        CrudApi::writeTimeout = saved;
+        writes.reset();
         testsupport::settle();
         QCOMPARE(shown.root->navigator()->depth(), depth);
         QCOMPARE(created.size(), 0);

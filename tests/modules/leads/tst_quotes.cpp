@@ -23,6 +23,7 @@
 #include "long_replies.h"
 #include "screenshot.h"
 #include "shown_screen.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -263,12 +264,13 @@ private slots:
         QVERIFY(world.ready());
         QTemporaryDir folder;
         invoicefiles::temporaryFolderOverride = [path = folder.path()] { return path; };
-        const auto savedTimeout = invoicefiles::timeout;
+        // Only the download that is never answered waits for its time-out.
+        std::optional<testsupport::ScopedValue<std::chrono::milliseconds>> downloads;
         if (override == QLatin1String("404")) {
             world.server().setOverride("api/downloadQuote", {.status = 404, .body = R"({"error":"gone"})"});
         } else if (override == QLatin1String("never")) {
             world.server().setOverride("api/downloadQuote", {.never = true});
-            invoicefiles::timeout = 200ms;
+            downloads.emplace(invoicefiles::timeout, 200ms);
         } else if (override.startsWith(u'{')) {
             const QString pdf = QString::fromLatin1(QByteArray("%PDF-1.4\n%%EOF\n").toBase64());
             world.server().setOverride("api/downloadQuote", {.body = override.arg(pdf).toUtf8()});
@@ -301,7 +303,7 @@ private slots:
                 QVERIFY2(shown->bars().first().startsWith(bar), qPrintable(shown->bars().first()));
             }
         }
-        invoicefiles::timeout = savedTimeout;
+        downloads.reset();
         // Nothing was written outside the temporary folder, and nothing that is not a PDF.
         for (const QFileInfo& entry : QDir(folder.path()).entryInfoList(QDir::Files))
             QVERIFY(entry.fileName().endsWith(QLatin1String(".pdf")));

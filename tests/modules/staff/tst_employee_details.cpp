@@ -20,6 +20,7 @@
 #include "shared/notes/notes_list.h"
 #include "ui/root.h"
 
+#include "scoped.h"
 #include "screenshot.h"
 #include "shown_screen.h"
 #include "world.h"
@@ -69,13 +70,7 @@ class TestEmployeeDetails : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        staff::registerModule();
-        // Short enough for the answers that never come, long enough for a loaded machine's answers.
-        GetListApi::timeout = 1500ms;
-        CrudApi::writeTimeout = 1500ms;
-    }
+    void initTestCase() { staff::registerModule(); }
 
     void boxesAndNotes()
     {
@@ -99,7 +94,7 @@ private slots:
         QCOMPARE(screen->shown("Personal Phone"), QStringLiteral("N/A"));
         QCOMPARE(screen->shown("Manager"), QStringLiteral("Daniel Brooks"));
         QCOMPARE(screen->shown("Supervisor"), QStringLiteral("N/A"));
-        QTRY_COMPARE_WITH_TIMEOUT(screen->shown("Roles"), QStringLiteral("Admin, N/A"), 15000); // read apart from the people
+        QCOMPARE(screen->shown("Roles"), QStringLiteral("Admin, N/A")); // read before the people
         QCOMPARE(screen->shown("Language"), QStringLiteral("EN"));
     }
 
@@ -145,13 +140,19 @@ private slots:
         world.server().setOverride("api/getDataForChangedModels", {.status = 500});
         world.server().setOverride("api/fetchData", {.status = 500, .body = "{}"});
         world.server().setOverride("api/getEmployees", {.never = true});
+        // The roles come as asked; the people's read, asked after them, runs out soon.
+        world.server().hold("api/getRoles");
         auto shown = showEmployeeDetails(world, objectOf(employee));
+        QTRY_VERIFY(world.server().heldCount("api/getRoles") > 0);
+        const testsupport::ScopedValue lists(GetListApi::timeout, 300ms);
+        world.server().release("api/getRoles");
         QTRY_VERIFY(!shown.screen->isLoadingNotes());
         QVERIFY(shown.screen->hasNotesError()); // 300 is an error here
         testsupport::settle();
         QVERIFY(shown.screen->notesArea()->findChild<QWidget*>("notesBusy"));
         QCOMPARE(shown.screen->shown("Name"), QStringLiteral("Lena Ortiz"));
-        QTest::qWait(1700); // past the list's time-out
+        // Past the people's time-out the lookups are shown: the roles, and no people.
+        QTRY_COMPARE(shown.screen->shown("Roles"), QStringLiteral("Admin, N/A"));
         QCOMPARE(shown.screen->shown("Manager"), QStringLiteral("Loading.."));
     }
 
@@ -162,7 +163,7 @@ private slots:
         auto other = testsupport::startDevServer();
         QVERIFY(other);
         boost::json::value opened;
-        routes::registerFactory(route::ImageDetailScreen, [&opened](const boost::json::value& arguments) {
+        const testsupport::ScopedFactory viewer(route::ImageDetailScreen, [&opened](const boost::json::value& arguments) {
             opened = arguments;
             return new QWidget;
         });
@@ -207,7 +208,6 @@ private slots:
         QTRY_VERIFY(opened.is_object());
         QCOMPARE(json::textOf(opened.as_object().at("imageSrc")),
                  world.server().baseUrl() + QStringLiteral("storage/staff/notes/badge.png"));
-        staff::registerModule(); // the viewer's own factory back for the cases after this one
     }
 
     // An edit from the details: the form stays open after a stored save; once it is left, details of the
@@ -237,7 +237,7 @@ private slots:
 
         QPointer<EmployeeFormScreen> form = openEdit();
         QVERIFY(form);
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        QTRY_VERIFY(form->hasLookups());
         for (const char* label : {"Username", "Work Email", "Work Phone"})
             if (auto* field = form->field(QString::fromLatin1(label)); field && field->text().isEmpty())
                 field->setText(QStringLiteral("x"));
@@ -268,6 +268,8 @@ private slots:
         QFETCH(QString, answer);
         testsupport::World world;
         QVERIFY(world.ready());
+        // Only the note that is never answered waits for the write's time-out.
+        const testsupport::ScopedValue writes(CrudApi::writeTimeout, answer == QLatin1String("time-out") ? 300ms : 60s);
         if (answer == QLatin1String("500"))
             world.server().setOverride("api/addNote", {.status = 500, .body = R"({"message":"Server Error"})"});
         else if (answer == QLatin1String("time-out"))
@@ -303,7 +305,7 @@ private slots:
             QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!add->isSaving(), 3000);
+        QTRY_VERIFY(!add->isSaving());
         QCOMPARE(navigator->depth(), 2);
         QCOMPARE(add->noteField()->toPlainText(), QStringLiteral("Called back"));
         QCOMPARE(world.server().requestsTo("api/addNote").size(), 1);

@@ -16,6 +16,7 @@
 
 #include "screenshot.h"
 #include "shown_screen.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -74,11 +75,7 @@ class TestEmployeeForm : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        staff::registerModule();
-        GetListApi::timeout = 1500ms;
-    }
+    void initTestCase() { staff::registerModule(); }
 
     void body()
     {
@@ -175,9 +172,20 @@ private slots:
             world.server().setOverride(failing, {.never = true});
         else if (!failing.isEmpty())
             world.server().setOverride(failing, {.body = "<html>", .contentType = "text/html"});
+        // The lookups are read one after the other: the languages, read last, run out soon once the
+        // people have come as asked.
+        const bool timesOut = failing == QLatin1String("api/getAllLanguages");
+        if (timesOut)
+            world.server().hold("api/getEmployees");
         auto shown = showEmployeeForm(json::parse(std::string_view(stored))->as_object());
         EmployeeFormScreen* form = shown.screen;
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        std::optional<testsupport::ScopedValue<std::chrono::milliseconds>> lists;
+        if (timesOut) {
+            QTRY_VERIFY(world.server().heldCount("api/getEmployees") > 0);
+            lists.emplace(GetListApi::timeout, 300ms);
+            world.server().release("api/getEmployees");
+        }
+        QTRY_VERIFY(form->hasLookups());
         if (failing.isEmpty()) {
             // Cleared: the next "Save" stops at the drop-down and sends nothing.
             form->manager()->clearButton()->click();
@@ -305,7 +313,7 @@ private slots:
                                     .delay = 400ms});
         auto shown = showEmployeeForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()));
         EmployeeFormScreen* form = shown.screen;
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        QTRY_VERIFY(form->hasLookups());
         fillRequired(form);
         QSignalSpy ended(form, &EmployeeFormScreen::saveEnded);
         QSignalSpy stored(form, &FormScreen::stored);
@@ -315,7 +323,7 @@ private slots:
         QVERIFY(form->isSaving());
         QVERIFY(testsupport::findByText(shown.root.get(), QStringLiteral("Saving...")));
         save->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() || shown.screen.isNull(), 3000);
+        QTRY_VERIFY(!ended.isEmpty() || shown.screen.isNull());
         testsupport::settle(50);
         QCOMPARE(world.server().requestsTo(path).size(), 1);
         QCOMPARE(shown.screen.isNull(), closes);
@@ -341,12 +349,12 @@ private slots:
         QVERIFY(world.ready());
         auto shown = showEmployeeForm(std::nullopt);
         QPointer<EmployeeFormScreen> form = shown.screen.data();
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        QTRY_VERIFY(form->hasLookups());
         fillRequired(form);
         form->flag("2FA")->setChecked(true);
         QSignalSpy stored(form.data(), &FormScreen::stored);
         form->findChild<QPushButton*>("save")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(stored.size(), 1, 3000);
+        QTRY_COMPARE(stored.size(), 1);
         const auto record = stored.first().first().value<boost::json::object>();
         QCOMPARE(json::serialize(boost::json::array{record.at("active"), record.at("Works_no_more"), record.at("remote_access"),
                                                     record.at("email_two_factor_enabled")}),
@@ -378,7 +386,7 @@ private slots:
         QVERIFY(world.ready());
         auto shown = showEmployeeForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(stored))->as_object()),
                                       QSize(1000, 1500), locale);
-        QTRY_VERIFY_WITH_TIMEOUT(shown.screen->hasLookups(), 3000);
+        QTRY_VERIFY(shown.screen->hasLookups());
         testsupport::settle(100);
         const QString name = QStringLiteral("employee-form-%1-%2").arg(creating ? "new" : "edit", locale);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), name, shown.screen->field("Name"), shown.screen->field("Personal Phone"));

@@ -12,6 +12,7 @@
 
 #include "screenshot.h"
 #include "shown_screen.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -69,11 +70,7 @@ class TestEmployeesViewScreen : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        staff::registerModule();
-        GetListApi::timeout = 1500ms; // the roles that never come; a loaded machine answers sooner
-    }
+    void initTestCase() { staff::registerModule(); }
 
     void values_data()
     {
@@ -198,9 +195,11 @@ private slots:
         } else {
             world.server().setOverride("api/getRoles", {.status = 200, .body = "<html>", .contentType = "text/html"});
         }
+        // Only the roles that never come wait for the read's time-out.
+        const testsupport::ScopedValue lists(GetListApi::timeout, answer == QLatin1String("roles time-out") ? 300ms : GetListApi::timeout);
         auto shown = showEmployeesViewScreen(QSize(700, 800));
         EmployeesViewScreen* screen = shown.screen;
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->loader()->isLoading(), 5000);
+        QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle();
         if (shows == QLatin1String("busy")) {
             QVERIFY(screen->errorPage() && screen->errorPage()->isVisible());

@@ -58,11 +58,7 @@ class TestTeamForm : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        staff::registerModule();
-        GetListApi::timeout = 1500ms;
-    }
+    void initTestCase() { staff::registerModule(); }
 
     // A new team saved, then Menu → Dashboard at once: while the save is on its way, and just after
     // it closed the form. The dashboard stays up while the save's messages and the form's fall away.
@@ -89,13 +85,13 @@ private slots:
         testsupport::settle();
         QPointer<TeamFormScreen> form = new TeamFormScreen(QStringLiteral("New Team"), std::nullopt);
         detach(components::navigateTo(list, form));
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        QTRY_VERIFY(form->hasLookups());
         form->nameField()->setText(QStringLiteral("Desk"));
         form->descriptionField()->setText(QStringLiteral("Calls"));
         form->manager()->setValue(QStringLiteral("1"));
         form->findChild<QPushButton*>("save")->click();
         if (waitForSave)
-            QTRY_VERIFY_WITH_TIMEOUT(form.isNull(), 3000);
+            QTRY_VERIFY(form.isNull());
         host->openStartDrawer();
         auto* menu = qobject_cast<SideMenuDrawer*>(host->openDrawerWidget());
         QVERIFY(menu);
@@ -134,7 +130,7 @@ private slots:
         QVERIFY(world.ready());
         auto shown = showTeamForm(json::parse(std::string_view(team))->as_object());
         TeamFormScreen* form = shown.screen;
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        QTRY_VERIFY(form->hasLookups());
         QCOMPARE(form->members(), (QList<std::int64_t>{4, 7, 99}));
         // Members the lookup lacks give no line, and stay.
         QCOMPARE(form->getEmployeeNames(), (QStringList{"JOANNE Reyes", "Nadia Karim"}));
@@ -158,7 +154,7 @@ private slots:
         world.server().setOverride("api/getEmployees", {.status = 500, .body = "{}"});
         auto shown = showTeamForm(json::parse(std::string_view(team))->as_object());
         TeamFormScreen* form = shown.screen;
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        QTRY_VERIFY(form->hasLookups());
         QCOMPARE(form->membersBox()->shownText(), QStringLiteral("No items available"));
         QVERIFY(!form->manager()->comboBox()->isEnabled());
         form->findChild<QPushButton*>("save")->click();
@@ -191,7 +187,7 @@ private slots:
                                     .delay = 400ms});
         auto shown = showTeamForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()));
         TeamFormScreen* form = shown.screen;
-        QTRY_VERIFY_WITH_TIMEOUT(form->hasLookups(), 3000);
+        QTRY_VERIFY(form->hasLookups());
         form->nameField()->setText(QStringLiteral("Desk"));
         form->descriptionField()->setText(QStringLiteral("Calls"));
         form->manager()->setValue(QStringLiteral("1"));
@@ -203,7 +199,7 @@ private slots:
         // "Creating Team..." when editing too.
         QVERIFY(testsupport::findByText(shown.root.get(), QStringLiteral("Creating Team...")));
         save->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty() || shown.screen.isNull(), 3000);
+        QTRY_VERIFY(!ended.isEmpty() || shown.screen.isNull());
         testsupport::settle(50);
         QCOMPARE(world.server().requestsTo(path).size(), 1);
         QCOMPARE(shown.screen.isNull(), closes);
@@ -251,12 +247,12 @@ private slots:
             QPointer<TeamFormScreen> form = qobject_cast<TeamFormScreen*>(navigator->topScreen());
             if (!form)
                 return QList<std::int64_t>{-1};
-            if (!QTest::qWaitFor([&] { return form->hasLookups(); }, 3000))
+            if (!QTest::qWaitFor([&] { return form->hasLookups(); }, testsupport::room))
                 return QList<std::int64_t>{-2};
             const QList<std::int64_t> members = form->members();
             QSignalSpy ended(form, &TeamFormScreen::saveEnded);
             form->findChild<QPushButton*>("save")->click();
-            if (!QTest::qWaitFor([&] { return !ended.isEmpty(); }, 3000))
+            if (!QTest::qWaitFor([&] { return !ended.isEmpty(); }, testsupport::room))
                 return QList<std::int64_t>{-3};
             navigator->pop();
             return members;
@@ -306,7 +302,7 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         auto shown = showTeamForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()), locale);
-        QTRY_VERIFY_WITH_TIMEOUT(shown.screen->hasLookups(), 3000);
+        QTRY_VERIFY(shown.screen->hasLookups());
         testsupport::settle(100);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), QStringLiteral("team-form-%1-%2").arg(creating ? "new" : "edit", locale),
                                  shown.screen->nameField(), shown.screen->nameField());

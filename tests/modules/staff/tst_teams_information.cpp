@@ -14,6 +14,7 @@
 
 #include "screenshot.h"
 #include "shown_screen.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -56,7 +57,6 @@ private slots:
     void initTestCase()
     {
         staff::registerModule();
-        TeamsInformationScreen::timeout = 1500ms;
         home::signed_in::HomeScreen::timing.requestTimeout = 300ms;
     }
 
@@ -127,9 +127,11 @@ private slots:
         testsupport::World world;
         QVERIFY(world.ready());
         world.server().setOverride("api/getAuthEmployeeTeams", {.status = status, .body = body, .never = never});
+        // Only the answer that never comes waits for the read's time-out.
+        const testsupport::ScopedValue reads(TeamsInformationScreen::timeout, never ? 300ms : TeamsInformationScreen::timeout);
         auto shown = showTeamsInformation();
         TeamsInformationScreen* screen = shown.screen;
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 3000);
+        QTRY_VERIFY(!screen->isLoading());
         testsupport::settle(100);
         QCOMPARE(screen->hasError(), shows == QLatin1String("busy"));
         if (shows == QLatin1String("busy")) {

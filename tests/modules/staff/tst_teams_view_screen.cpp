@@ -13,6 +13,7 @@
 
 #include "screenshot.h"
 #include "shown_screen.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -79,12 +80,7 @@ class TestTeamsViewScreen : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        staff::registerModule();
-        GetListApi::timeout = 1500ms;
-        TeamsViewScreen::namesTimeout = 1500ms;
-    }
+    void initTestCase() { staff::registerModule(); }
 
     void cards()
     {
@@ -148,9 +144,12 @@ private slots:
         } else {
             seed(world, R"([{"id":1,"name":"Odd","manager":"12","employees":"4,5"}])");
         }
+        // Only the names that never come wait for their read's time-out.
+        const testsupport::ScopedValue names(TeamsViewScreen::namesTimeout,
+                                             answer == QLatin1String("names time-out") ? 300ms : TeamsViewScreen::namesTimeout);
         auto shown = showTeamsViewScreen(QSize(800, 800));
         TeamsViewScreen* screen = shown.screen;
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->loader()->isLoading(), 5000);
+        QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle();
         if (answer == QLatin1String("data null")) {
             QVERIFY(screen->emptyView()->isVisible());
@@ -206,7 +205,7 @@ private slots:
         auto* screen = new TeamDetailsScreen(json::parse(team.toStdString())->as_object());
         root->setHome(screen);
         QSignalSpy arrived(screen, &TeamDetailsScreen::lookupArrived);
-        QVERIFY(arrived.wait(3000));
+        QVERIFY(arrived.wait(testsupport::room));
         QCOMPARE(screen->shown("Manager"), manager);
         QCOMPARE(screen->shown("Employees"), members);
         QCOMPARE(screen->shown("Team Description"), team.contains("\"Calls\"") ? QStringLiteral("Calls") : QStringLiteral("N/A"));
@@ -237,7 +236,7 @@ private slots:
             auto* screen = new TeamDetailsScreen(world.server().store().records("Team").at(0).as_object());
             root->setHome(screen);
             QSignalSpy arrived(screen, &TeamDetailsScreen::lookupArrived);
-            QVERIFY(arrived.wait(3000));
+            QVERIFY(arrived.wait(testsupport::room));
             testsupport::settle(100);
             QUENRIDGE_VERIFY_PICTURE(root.get(), name, screen->findChild<QLabel*>("Name"));
             return;

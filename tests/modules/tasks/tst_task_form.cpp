@@ -14,6 +14,7 @@
 
 #include "screenshot.h"
 #include "shown_screen.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -390,12 +391,9 @@ private slots:
         QFETCH(QByteArray, zone);
         QFETCH(QDate, opensOn);
         QFETCH(QString, sent);
+        std::optional<testsupport::ScopedZone> inZone;
         if (!zone.isEmpty())
-            qputenv("TZ", zone);
-        const auto restore = qScopeGuard([&zone] {
-            if (!zone.isEmpty())
-                qunsetenv("TZ");
-        });
+            inZone.emplace(zone);
         testsupport::World world;
         QVERIFY(world.ready());
         Clock::setNow(QDateTime(QDate(2026, 12, 15), QTime(0, 30)));

@@ -122,7 +122,7 @@ private slots:
         auto shown = showList();
         auto* screen = shown.screen.data();
         QCOMPARE(constants::currentScreen().value_or(QString()), QStringLiteral("TicketCustomer"));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->loader()->isLoading(), 10000);
+        QTRY_VERIFY(!screen->loader()->isLoading());
         QTRY_VERIFY(!screen->priorityNames.empty());
         const int rows = screen->proxy()->rowCount();
         QCOMPARE(rows, 10);
@@ -168,7 +168,7 @@ private slots:
         auto* screen = shown.screen.data();
         shown.root->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(shown.root.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->loader()->isLoading(), 10000);
+        QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle(100);
         QVERIFY(screen->grid()->isVisible() && screen->grid()->cardAt(0));
         SearchFieldWithFilter* search = screen->searchField();
@@ -209,10 +209,10 @@ private slots:
             QCOMPARE(field->text(), typed);
             for (const QString& path : reads)
                 world.server().release(path);
-            QTRY_VERIFY2_WITH_TIMEOUT(json::textOf(screen->loader()->model()->record(0).at("ticket_number")) == number, how, 10000);
-            testsupport::settle(100);
+            QTRY_VERIFY2(json::textOf(screen->loader()->model()->record(0).at("ticket_number")) == number, how);
+            QTRY_COMPARE(reloaded.count(), 1);
+            QVERIFY2(!screen->loader()->isLoading(), how);
             QVERIFY2(!screen->placeholder()->isVisible(), how);
-            QCOMPARE(reloaded.count(), 1);
             QCOMPARE(screen->proxy()->rowCount(), screen->loader()->model()->rowCount()); // the whole list, not the search result
             QCOMPARE(field->text(), typed);
         }
@@ -223,7 +223,7 @@ private slots:
         testsupport::World world({.user = QStringLiteral("customer")});
         QVERIFY(world.ready());
         auto shown = showList(QSize(720, 800), QStringLiteral("ar"));
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.screen->loader()->isLoading(), 10000);
+        QTRY_VERIFY(!shown.screen->loader()->isLoading());
         QTRY_VERIFY(!shown.screen->priorityNames.empty());
         testsupport::settle(100);
         QUENRIDGE_VERIFY_PICTURE(shown.root.get(), "customer-tickets-ar", shown.screen->grid());
@@ -238,7 +238,7 @@ private slots:
         world.server().setOverride("api/fetchData", {.status = 400, .body = R"({"data":[]})"});
         auto shown = showList();
         auto* screen = shown.screen.data();
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->loader()->isLoading(), 10000);
+        QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle();
         QVERIFY(!screen->loader()->hasError());
         QVERIFY(screen->emptyView()->isVisible());
@@ -292,7 +292,7 @@ private slots:
         testsupport::World world({.user = QStringLiteral("customer")});
         QVERIFY(world.ready());
         auto list = showList();
-        QTRY_VERIFY_WITH_TIMEOUT(!list.screen->loader()->isLoading(), 10000);
+        QTRY_VERIFY(!list.screen->loader()->isLoading());
         auto* form = new CustomerTicketCreateScreen;
         connect(form, &CustomerTicketCreateScreen::created, list.screen.data(), &CustomerTicketViewScreen::fetchData);
         QCoro::Task<QVariant> pushed = list.root->navigator()->push(form);
@@ -334,8 +334,7 @@ private slots:
         QCOMPARE(QString::fromStdString(json::serialize(body)).left(10), QStringLiteral(R"({"images":)"));
         QCOMPARE(sent.last().query.queryItemValue("model"), QStringLiteral("CustomerTicket"));
         QTRY_VERIFY(list.root->navigator()->topScreen() == list.screen.data());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            rowAt(list.screen, 0) && json::textOf(rowAt(list.screen, 0)->at("subject")) == QStringLiteral("Scanner jams"), 10000);
+        QTRY_VERIFY(rowAt(list.screen, 0) && json::textOf(rowAt(list.screen, 0)->at("subject")) == QStringLiteral("Scanner jams"));
     }
 
     void newTicketPictures_data()

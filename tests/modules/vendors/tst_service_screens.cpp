@@ -20,6 +20,7 @@
 #include "widgets/formFields/custom_text_form_field.h"
 
 #include "screenshot.h"
+#include "scoped.h"
 #include "world.h"
 
 #include <devserver.h>
@@ -77,11 +78,7 @@ class TestServiceScreens : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        vendors::registerModule();
-        CrudApi::writeTimeout = 400ms;
-    }
+    void initTestCase() { vendors::registerModule(); }
 
     void htmlToText_data()
     {
@@ -277,6 +274,8 @@ private slots:
             world.server().setOverride(path, {.never = true});
         else
             world.server().setOverride(path, {.closeWithoutReply = -1});
+        // Only the save that is never answered waits for the write's time-out.
+        const testsupport::ScopedValue writes(CrudApi::writeTimeout, failure == QLatin1String("time-out") ? 400ms : CrudApi::writeTimeout);
         auto stack = serviceList();
         QTRY_VERIFY(!stack.list->loader()->isLoading());
         const auto service = *world.server().store().find("Service", "3");
@@ -294,7 +293,7 @@ private slots:
         form->saveButton()->button()->click();
         QVERIFY(form->isSaving());
         form->saveButton()->button()->click(); // hidden while saving: no second request
-        QTRY_VERIFY_WITH_TIMEOUT(!form->isSaving(), 5000);
+        QTRY_VERIFY(!form->isSaving());
         testsupport::settle();
         QCOMPARE(world.server().requestsTo(path).size(), 1);
         QCOMPARE(stack.root->navigator()->depth(), depth);

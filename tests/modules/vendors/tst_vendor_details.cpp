@@ -43,11 +43,7 @@ class TestVendorDetails : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        vendors::registerModule();
-        CrudApi::cacheTimeout = 1s;
-    }
+    void initTestCase() { vendors::registerModule(); }
 
     void amounts_data()
     {

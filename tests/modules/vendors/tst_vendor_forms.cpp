@@ -65,12 +65,7 @@ class TestVendorForms : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        vendors::registerModule();
-        CrudApi::writeTimeout = 2s;
-        GetListApi::timeout = 2s;
-    }
+    void initTestCase() { vendors::registerModule(); }
 
     // Remove in row A of A, B, C leaves B and C, for both kinds of rows; the boxes come back when empty.
     void removeOwnRow_data()

@@ -81,11 +81,7 @@ class TestVendorInvoiceForms : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        vendors::registerModule();
-        CrudApi::writeTimeout = 2s;
-    }
+    void initTestCase() { vendors::registerModule(); }
     void cleanup() { Clock::setNow(std::nullopt); }
 
     void amountChecks_data()
