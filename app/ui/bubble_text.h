@@ -4,6 +4,11 @@
 // end a line; a paragraph breaks at spaces, and inside a word only when the word is wider than a line.
 // Every line is painted on its own, in the direction of the whole text, at the bubble's leading edge
 // for the screen's direction.
+//
+// Its rooms: bubble_line_breaking.cpp breaks the lines, bubble_row_estimate.cpp estimates rows it does
+// not show, bubble_stand_ins.cpp shapes lines with colour emoji, bubble_emoji_cache.cpp keeps the emoji
+// images, bubble_paint.cpp paints, selectable_bubble_text.h lays a bubble's text over it as selectable
+// text; bubble_text_parts.h holds what they share.
 
 #include <QCache>
 #include <QFont>
@@ -14,7 +19,6 @@
 #include <QRawFont>
 #include <QString>
 #include <QTextLayout>
-#include <QWidget>
 
 #include <utility>
 #include <vector>
@@ -104,7 +108,19 @@ private:
             : limit_(limit)
         {
         }
-        qreal width(QStringView text, bool rightToLeft, const auto& measure);
+        qreal width(QStringView text, bool rightToLeft, const auto& measure)
+        {
+            if (widths_.size() >= limit_)
+                widths_.clear();
+            const size_t key = qHash(text, rightToLeft);
+            const auto it = widths_.constFind(key);
+            if (it != widths_.constEnd() && it->text == text)
+                return it->width;
+            QString copy = text.toString();
+            const qreal w = measure(copy);
+            widths_.insert(key, {std::move(copy), w});
+            return w;
+        }
 
     private:
         struct Entry {
@@ -250,50 +266,6 @@ private:
     mutable QCache<std::pair<int, QString>, bool> colourAfter_{1'000};
     // The lines with emoji measured and not painted yet, by their text and direction: their glyphs and width.
     mutable QCache<std::pair<QString, bool>, Arranged> measured_{2'000};
-};
-
-// A bubble's text as selectable text, laid over the bubble: the very lines the bubble paints, painted the
-// same way one under another at the same pitch, on the bubble's fill, so that laying it over
-// the bubble changes nothing but what is selected. The pointer selects (a double click a word), and so
-// does the keyboard (Shift with the arrows, Home and End; Select All); Copy copies, and the context menu
-// offers both.
-class SelectableBubbleText final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SelectableBubbleText(const BubbleText& bubble, QWidget* parent = nullptr);
-
-    // The bubble's fill and the text's colour.
-    void setColours(const QColor& fill, const QColor& ink);
-    // The text and the lines its bubble paints, for a screen of `screenDirection`.
-    void setText(const QString& text, std::vector<BubbleTextLine> lines, Qt::LayoutDirection screenDirection);
-    const QString& text() const { return text_; }
-    // The characters [start, start + length) selected.
-    void setSelection(int start, int length);
-    QString selectedText() const;
-    // As tall as the lines, as wide as the widest.
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    int positionAt(const QPoint& point) const;
-    void select(int anchor, int cursor);
-    void copy() const;
-
-    const BubbleText& bubble_;
-    QString text_;
-    std::vector<BubbleTextLine> lines_;
-    Qt::LayoutDirection screenDirection_ = Qt::LeftToRight;
-    QColor fill_ = Qt::white;
-    QColor ink_ = Qt::black;
-    int anchor_ = 0;
-    int cursor_ = 0;
 };
 
 } // namespace ui

@@ -5,7 +5,7 @@
 #include "chat_world.h"
 #include "bubble_texts.h"
 #include "../../fonts/tall_symbols.h"
-#include "ui/bubble_text.h"
+#include "ui/selectable_bubble_text.h"
 
 #include "core/clock.h"
 #include "core/route_names.h"

@@ -14,7 +14,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/forms/input_lock.h"
-#include "ui/bubble_text.h"
+#include "ui/selectable_bubble_text.h"
 #include "ui/screen_frame.h"
 
 #include <QClipboard>
