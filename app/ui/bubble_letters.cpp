@@ -81,13 +81,86 @@ bool breaksOnlyAtSpaces(QStringView paragraph)
     return true;
 }
 
+namespace {
+
+// The code point that starts at `at` of `text` (a lone surrogate as itself).
+char32_t codePointAt(QStringView text, qsizetype at)
+{
+    const QChar c = text.at(at);
+    if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text.at(at + 1));
+    return c.unicode();
+}
+
+// The code point that ends at `at` of `text`, and where it starts.
+char32_t codePointBefore(QStringView text, qsizetype at, qsizetype* start = nullptr)
+{
+    qsizetype from = at - 1;
+    if (from > 0 && text.at(from).isLowSurrogate() && text.at(from - 1).isHighSurrogate())
+        --from;
+    if (start)
+        *start = from;
+    return codePointAt(text, from);
+}
+
+bool isRegionalIndicator(char32_t c)
+{
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// Whether a character may stand in an emoji sequence after a zero-width joiner: a pictograph.
+bool isPictograph(char32_t c)
+{
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2190 && c <= 0x2BFF) || c == 0x00A9 || c == 0x00AE || c == 0x203C || c == 0x2049 ||
+        c == 0x2122 || c == 0x2139 || c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299;
+}
+
+} // namespace
+
+// Whether the place `at` of `text` lies inside a letter as a text layout draws it though the letter finder may
+// break there: between the halves of a surrogate pair, or inside an emoji sequence (before a skin tone, a
+// presentation selector, a keycap, a tag or a zero-width joiner, after a joiner before a pictograph, between the
+// two regional indicators of a flag). Qt's finder breaks such sequences after Tibetan, Indic and Thai letters,
+// and its shaping draws them whole all the same.
+bool insideDrawnLetter(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size())
+        return false;
+    if (text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate())
+        return true;
+    const char32_t next = codePointAt(text, at);
+    qsizetype beforeStart = 0;
+    const char32_t before = codePointBefore(text, at, &beforeStart);
+    const bool afterEmoji = isPictograph(before) || before == 0xFE0F || before == 0x200D || (before >= 0x1F3FB && before <= 0x1F3FF) ||
+        (before >= 0xE0020 && before <= 0xE007F) || isRegionalIndicator(before) || before == 0x20E3;
+    if (afterEmoji && ((next >= 0x1F3FB && next <= 0x1F3FF) || next == 0x200D || (next >= 0xE0020 && next <= 0xE007F)))
+        return true;
+    if (next == 0xFE0F || next == 0xFE0E || next == 0x20E3)
+        return true;
+    if (before == 0x200D && isPictograph(next)) {
+        // Joined only to a pictograph before the joiner.
+        qsizetype joinedStart = beforeStart;
+        return joinedStart > 0 &&
+            (isPictograph(codePointBefore(text, joinedStart)) || codePointBefore(text, joinedStart) == 0xFE0F ||
+             (codePointBefore(text, joinedStart) >= 0x1F3FB && codePointBefore(text, joinedStart) <= 0x1F3FF));
+    }
+    if (isRegionalIndicator(before) && isRegionalIndicator(next)) {
+        // A flag is a pair: the indicators before this place, counted back, are odd in number.
+        int count = 0;
+        for (qsizetype from = at; from > 0 && isRegionalIndicator(codePointBefore(text, from, &from));)
+            ++count;
+        return count % 2 == 1;
+    }
+    return false;
+}
+
 // The next place a letter (a grapheme cluster) ends at, or starts at going back, as `letters` gives it, or -1:
-// the finder may give one between the halves of a surrogate pair (an emoji after a Tibetan or Indic letter),
-// which is passed over.
+// the finder may give one inside what a text layout draws as one letter (the halves of a surrogate pair, an
+// emoji sequence after a Tibetan, Indic or Thai letter), which is passed over.
 qsizetype toLetterBoundary(QTextBoundaryFinder& letters, QStringView text, bool forward)
 {
     qsizetype at = forward ? letters.toNextBoundary() : letters.toPreviousBoundary();
-    while (at > 0 && at < text.size() && text.at(at - 1).isHighSurrogate() && text.at(at).isLowSurrogate())
+    while (insideDrawnLetter(text, at))
         at = forward ? letters.toNextBoundary() : letters.toPreviousBoundary();
     return at;
 }

@@ -46,10 +46,11 @@ qreal BubbleText::paintedWidth(QStringView line, bool rightToLeft, bool kept) co
     auto laidOut = std::make_unique<Arranged>();
     if (!arranged(line, rightToLeft, *laidOut)) {
         QTextLayout layout(line.toString());
-        laidOut->width = bubble::layOutLine(layout, font_, rightToLeft).naturalTextWidth();
+        const QTextLine laidOutLine = bubble::layOutLine(layout, font_, rightToLeft);
+        laidOut->width = laidOutLine.naturalTextWidth();
         if (!kept)
             return laidOut->width;
-        laidOut->glyphs.push_back({layout.glyphRuns(), 0, 0});
+        laidOut->glyphs = inDrawingOrder(laidOutLine, line);
     }
     if (!kept)
         return laidOut->width;
@@ -143,25 +144,20 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
                 line.setLineWidth(lineWidth);
                 lineEnd = lineStart + line.textLength();
                 // A paragraph of one line is that line laid out alone: it is measured, and kept for its paint,
-                // from the paragraph's layout (its emoji drawn where they stand).
+                // from the paragraph's layout.
                 const bool alone = to > from && begin == from && end == to && lineStart == from && lineEnd == to && text.at(to - 1) != u' ';
-                painted = lineWidths_.width(bubble::withoutTrailingSpaces(text, lineStart, lineEnd), rightToLeft, [&](const QString& shown) {
-                    if (!alone || whole)
-                        return paintedWidth(shown, rightToLeft, !whole);
-                    auto laidOut = std::make_unique<Arranged>();
-                    laidOut->width = line.naturalTextWidth(); // its emoji reach no further than their advances
-                    if (spacing.isEmpty()) {
-                        laidOut->glyphs.push_back({line.glyphRuns(), 0, 0});
-                    } else {
-                        std::vector<std::pair<qsizetype, Piece>> emoji;
-                        for (const QTextLayout::FormatRange& range : spacing)
-                            emoji.emplace_back(range.start, piece(QStringView(text).mid(from + range.start, range.length)));
-                        placeStandIns(line, emoji, 2, to - from, laidOut->glyphs);
-                    }
-                    const qreal measured = laidOut->width;
-                    measured_.insert({shown, rightToLeft}, laidOut.release());
-                    return measured;
-                });
+                painted = lineWidths_.width(bubble::withoutTrailingSpaces(text, lineStart, lineEnd), rightToLeft,
+                                            [&](const QString& shown) {
+                                                // A line whose emoji stand in for themselves is laid out again as it is drawn.
+                                                if (!alone || whole || !spacing.isEmpty())
+                                                    return paintedWidth(shown, rightToLeft, !whole);
+                                                auto laidOut = std::make_unique<Arranged>();
+                                                laidOut->width = line.naturalTextWidth();
+                                                laidOut->glyphs = inDrawingOrder(line, shown);
+                                                const qreal measured = laidOut->width;
+                                                measured_.insert({shown, rightToLeft}, laidOut.release());
+                                                return measured;
+                                            });
                 // At a width of nothing the layout still takes one letter: that line goes as it is.
                 if (painted <= width || lineWidth <= 0)
                     break;
@@ -226,7 +222,8 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
             if (pieces.back().advance > width)
                 return false;
         } else if (!bubble::eachLetter(word, [&](qsizetype c, QStringView cluster) {
-                       const bool emoji = bubble::isEmoji(cluster);
+                       // An emoji drawn by an outline font may kern or shape with what stands beside it.
+                       const bool emoji = bubble::isEmoji(cluster) && drawnInColour(cluster, 0);
                        if (emoji)
                            pieces.push_back({at + c, at + c + cluster.size(), advance(cluster), false});
                        return emoji;
@@ -374,7 +371,12 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
             qreal painted = measured ? lineWidth(words[first].start, words[last].end) : line;
             while (measured && painted > width && last > first)
                 painted = lineWidth(words[first].start, words[--last].end);
-            byLayout = painted > width;
+            // A line painted narrower than its words add up (its spaces drawn by the font of the script around
+            // them) that would still take the next word is left to a layout, which tells where it breaks.
+            const bool narrower = breaking == Breaking::Measured && painted <= width && last + 1 < words.size() &&
+                words[last + 1].width > 0 && painted + words[last + 1].width <= width + shapingSlack &&
+                lineWidth(words[first].start, words[last + 1].end) <= width;
+            byLayout = painted > width || narrower;
             if (!byLayout)
                 addLine(words[first].start, words[last].end, painted);
             for (first = last + 1; first < words.size() && words[first].start == words[first].end;)

@@ -1,9 +1,10 @@
-// A bubble's lines painted, each drawn once in each ink and pixel ratio and then copied.
+// A bubble's lines painted as Qt draws each whole, from the glyphs kept of each.
 #include "ui/bubble_text.h"
 #include "ui/bubble_text_parts.h"
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -11,63 +12,27 @@
 
 namespace ui {
 
-BubbleText::PaintedLine BubbleText::drawnLine(const std::vector<PlacedRuns>& glyphs, QTextLayout* layout, qreal width, QRgb ink,
-                                              qreal pixelRatio, const QList<QTextLayout::FormatRange>& selection) const
+BubbleText::PaintedLine BubbleText::paintedLine(QStringView line, bool rightToLeft) const
 {
-    PaintedLine out{{}, {}, width};
-    // Drawn on what its glyphs cover (marks and stacked letters may reach far past the line), in device
-    // pixels, then cut to its ink.
-    QRectF reach(0, 0, width, lineHeight());
-    for (const PlacedRuns& placed : glyphs)
-        for (const QGlyphRun& run : placed.runs)
-            if (!bubble::drawsInColour(run.rawFont()))
-                reach |= run.boundingRect().translated(placed.x, placed.y);
-    const int height = lineHeight();
-    const QRect drawnOn = QRectF(reach.topLeft() * pixelRatio, reach.bottomRight() * pixelRatio)
-                              .toAlignedRect()
-                              .adjusted(-height, -height, height, height)
-                              .intersected(QRect(-(1 << 14), -(1 << 14), 1 << 15, 1 << 15));
-    QImage drawn(drawnOn.size(), QImage::Format_ARGB32_Premultiplied);
-    if (drawn.isNull())
-        return out;
-    drawn.fill(Qt::transparent);
-    {
-        QPainter painter(&drawn);
-        painter.setPen(QColor::fromRgba(ink));
-        if (selection.isEmpty() || !layout) {
-            drawLine(&painter, glyphs, -drawnOn.topLeft(), pixelRatio);
-        } else {
-            painter.setWorldTransform(QTransform::fromScale(pixelRatio, pixelRatio) *
-                                      QTransform::fromTranslate(-drawnOn.left(), -drawnOn.top()));
-            layout->draw(&painter, QPointF(0, 0), selection);
-        }
-    }
-    if (const QRect covered = bubble::inkOf(drawn); !covered.isEmpty()) {
-        out.image = drawn.copy(covered);
-        out.offset = covered.topLeft() + drawnOn.topLeft();
-    }
-    return out;
-}
-
-BubbleText::PaintedLine BubbleText::paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const
-{
-    PaintedKey key{line.toString(), ink, pixelRatio, rightToLeft};
+    PaintedKey key{line.toString(), rightToLeft};
     if (const PaintedLine* kept = painted_.object(key))
         return *kept;
     PaintedLine out;
     Arranged laidOut;
-    if (const std::unique_ptr<Arranged> measured(measured_.take({key.line, rightToLeft})); measured) {
-        out = drawnLine(measured->glyphs, nullptr, measured->width, ink, pixelRatio, {});
+    if (const std::unique_ptr<Arranged> measured(measured_.take(key)); measured) {
+        out = {std::move(measured->glyphs), measured->width};
     } else if (arranged(line, rightToLeft, laidOut)) {
-        out = drawnLine(laidOut.glyphs, nullptr, laidOut.width, ink, pixelRatio, {});
+        out = {std::move(laidOut.glyphs), laidOut.width};
     } else {
-        QTextLayout layout(key.line);
-        const qreal width = bubble::layOutLine(layout, font_, rightToLeft).naturalTextWidth();
-        out = drawnLine({{layout.glyphRuns(), 0}}, &layout, width, ink, pixelRatio, {});
+        QTextLayout layout(key.first);
+        const QTextLine laidOutLine = bubble::layOutLine(layout, font_, rightToLeft);
+        out = {inDrawingOrder(laidOutLine, line), laidOutLine.naturalTextWidth()};
     }
-    // A line too big for the budget is painted from this once and drawn again next time.
-    if (const qsizetype cost = bubble::costOf(out.image); cost <= painted_.maxCost())
-        painted_.insert(std::move(key), new PaintedLine(out), cost);
+    qsizetype cost = 64 + key.first.size() * 2;
+    for (const PlacedRuns& placed : out.glyphs)
+        for (const QGlyphRun& run : placed.runs)
+            cost += 96 + run.glyphIndexes().size() * qsizetype(sizeof(quint32) + sizeof(QPointF));
+    painted_.insert(std::move(key), new PaintedLine(out), cost);
     return out;
 }
 
@@ -87,12 +52,11 @@ void BubbleText::paint(QPainter* painter, const QString& text, const std::vector
         last = std::size_t(std::clamp<qint64>(below, 0, qint64(lines.size())));
     }
     // A painter that only scales by the device's pixel ratio and moves draws each line from a whole device
-    // pixel, kept or afresh alike: a kept line is copied there, pixel for pixel.
+    // pixel, kept or afresh alike, on the bubble itself: a kept line is drawn from its glyphs as Qt draws it.
     const QTransform& transform = painter->deviceTransform();
     const qreal pixelRatio = painter->device() ? painter->device()->devicePixelRatio() : 1;
     const bool aligned = transform.type() <= QTransform::TxScale && transform.m11() == pixelRatio && transform.m22() == pixelRatio;
     const QTransform device = bubble::deviceMatrix(painter);
-    const QRgb ink = painter->pen().color().rgba();
     const auto leading = [&](qreal width) {
         return screenDirection == Qt::RightToLeft ? std::round(box.x() + box.width() - width) : qreal(box.x());
     };
@@ -122,22 +86,21 @@ void BubbleText::paint(QPainter* painter, const QString& text, const std::vector
             layout.draw(painter, QPointF(leading(width), y), selectionOf(line, from, to, selected));
             continue;
         }
-        // A selected line is drawn afresh, the same way.
-        PaintedLine painted;
-        if (selected) {
-            QTextLayout layout(text.mid(line.start, line.length));
-            const qreal width = bubble::layOutLine(layout, font_, rightToLeft).naturalTextWidth();
-            painted = drawnLine({{layout.glyphRuns(), 0}}, &layout, width, ink, pixelRatio, selectionOf(line, from, to, selected));
-        } else {
-            painted = paintedLine(QStringView(text).mid(line.start, line.length), rightToLeft, ink, pixelRatio);
-        }
-        if (painted.image.isNull())
+        const PaintedLine painted = paintedLine(QStringView(text).mid(line.start, line.length), rightToLeft);
+        drawLine(painter, painted.glyphs, transform.map(QPointF(leading(painted.width), y)).toPoint(), pixelRatio);
+        if (!selected)
             continue;
-        const QPoint origin = transform.map(QPointF(leading(painted.width), y)).toPoint();
-        const QTransform saved = painter->worldTransform();
-        painter->setWorldTransform(device.inverted());
-        painter->drawImage(origin + painted.offset, painted.image);
-        painter->setWorldTransform(saved);
+        // What is selected is drawn again over it by a layout with the selection's colours, only there: the rest
+        // of the line stays as it was.
+        QTextLayout layout(text.mid(line.start, line.length));
+        const QTextLine laidOut = bubble::layOutLine(layout, font_, rightToLeft);
+        const qreal start = laidOut.cursorToX(from - line.start);
+        const qreal end = laidOut.cursorToX(to - line.start);
+        painter->save();
+        bubble::drawFrom(painter, device, transform.map(QPointF(leading(laidOut.naturalTextWidth()), y)).toPoint(), pixelRatio);
+        painter->setClipRect(QRectF(std::min(start, end), 0, std::abs(end - start), height), Qt::IntersectClip);
+        layout.draw(painter, QPointF(0, 0), selectionOf(line, from, to, selected));
+        painter->restore();
     }
 }
 
@@ -153,7 +116,15 @@ int BubbleText::positionAt(const QString& text, const std::vector<BubbleTextLine
     QTextLayout layout(text.mid(line.start, line.length));
     const QTextLine laidOut = bubble::layOutLine(layout, font_, text.isRightToLeft());
     const qreal x = screenDirection == Qt::RightToLeft ? std::round(box.x() + box.width() - laidOut.naturalTextWidth()) : box.x();
-    return line.start + laidOut.xToCursor(point.x() - x);
+    // Never inside what is drawn as one letter: at its start.
+    const QStringView shown = QStringView(text).mid(line.start, line.length);
+    qsizetype at = laidOut.xToCursor(point.x() - x);
+    if (bubble::insideDrawnLetter(shown, at)) {
+        QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, shown.data(), shown.size());
+        letters.setPosition(at);
+        at = std::max<qsizetype>(0, bubble::toLetterBoundary(letters, shown, false));
+    }
+    return line.start + int(at);
 }
 
 } // namespace ui

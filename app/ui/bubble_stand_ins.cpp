@@ -1,4 +1,5 @@
-// Lines with colour emoji shaped with stand-ins for their emoji, each emoji drawn in its place from its own piece.
+// Lines of emoji among Latin words drawn from their pieces, each shaped once; and the stand-ins that break a
+// paragraph with colour emoji as its emoji break, no emoji decoded for it.
 #include "ui/bubble_text.h"
 #include "ui/bubble_text_parts.h"
 
@@ -20,15 +21,60 @@ BubbleText::Piece BubbleText::piece(QStringView text) const
     return out;
 }
 
+std::vector<BubbleText::PlacedRuns> BubbleText::inDrawingOrder(const QTextLine& line, QStringView text)
+{
+    // A layout gives a line's glyphs by font, but draws them by its items (runs of one script, an emoji apart)
+    // from left to right, so where glyphs of two items overlap (an emoji after a letter) the later one is drawn
+    // over the earlier: the glyphs are taken by such stretches, and drawn in the same order.
+    std::vector<PlacedRuns> out;
+    qsizetype start = 0;
+    int kind = -2; // -1 for an emoji, else the script of the stretch's letters
+    const auto take = [&](qsizetype end) {
+        if (end > start)
+            out.push_back({line.glyphRuns(int(start), int(end - start)), 0, 0});
+        start = end;
+    };
+    bubble::eachLetter(text, [&](qsizetype at, QStringView cluster) {
+        int next = kind;
+        if (bubble::isEmoji(cluster)) {
+            next = -1;
+        } else {
+            const QChar::Script script = cluster.at(0).script();
+            if (script > QChar::Script_Common || kind == -1 || kind == -2)
+                next = int(script);
+        }
+        if (next != kind && kind != -2)
+            take(at);
+        kind = next;
+    });
+    if (start == 0) {
+        out.push_back({line.glyphRuns(), 0, 0}); // one stretch
+        return out;
+    }
+    take(text.size());
+    const auto left = [](const PlacedRuns& placed) {
+        qreal x = qInf();
+        for (const QGlyphRun& run : placed.runs)
+            if (!run.positions().isEmpty())
+                x = std::min(x, run.positions().constFirst().x());
+        return x;
+    };
+    std::stable_sort(out.begin(), out.end(), [&](const PlacedRuns& a, const PlacedRuns& b) { return left(a) < left(b); });
+    return out;
+}
+
 bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const
 {
-    // A line of emoji among Latin text without a tab: no letter of it is shaped with an emoji, nor takes its
+    // A line of colour emoji among Latin text without a tab: no letter of it is shaped with an emoji, nor takes its
     // script from one, so it is drawn as its pieces are, one after another, as a layout of the whole line
     // places them.
     if (rightToLeft || !std::any_of(line.begin(), line.end(), bubble::mayBeEmoji))
         return false;
-    if (!bubble::eachLetter(line, [](qsizetype, QStringView cluster) {
-            return bubble::isEmoji(cluster) || std::all_of(cluster.begin(), cluster.end(), [](QChar c) { return c >= u' ' && c < QChar(0x250); });
+    // Symbols drawn by outline fonts (which may kern, or stand in a font of other metrics) go to a layout.
+    if (!bubble::eachLetter(line, [this](qsizetype, QStringView cluster) {
+            if (bubble::isEmoji(cluster))
+                return drawnInColour(cluster, 0);
+            return std::all_of(cluster.begin(), cluster.end(), [](QChar c) { return c >= u' ' && c < QChar(0x250); });
         }))
         return false;
     // Placed as the whole line places them: one after another by their advances, all on the line's one
@@ -60,79 +106,6 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
     for (std::size_t i = 0; i < glyphs.size(); ++i)
         glyphs[i].y = ascent - ascents[i];
     return true;
-}
-
-bool BubbleText::byStandIns(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const
-{
-    if (!std::any_of(line.begin(), line.end(), bubble::mayBeEmoji))
-        return false;
-    // The stand-in: a sign of no direction of its own (as an emoji has none), of no script, drawn by the text
-    // font, that joins nothing; spaced out to the emoji's advance.
-    constexpr QChar standIn = u'*';
-    const Piece sign = piece(QStringView(&standIn, 1));
-    QString shaped;
-    shaped.reserve(line.size());
-    QList<QTextLayout::FormatRange> spacing;
-    struct Emoji {
-        qsizetype at = 0; // where it stands in `shaped`
-        Piece drawn;
-    };
-    std::vector<Emoji> emoji;
-    bool endsWithEmoji = false;
-    bubble::Scripts scripts(line);
-    bubble::eachLetter(line, [&](qsizetype, QStringView cluster) {
-        endsWithEmoji = bubble::isEmoji(cluster) && drawnInColour(cluster, scripts.letter());
-        if (!endsWithEmoji) {
-            shaped += cluster;
-            scripts.pass(cluster);
-            return;
-        }
-        Piece drawn = piece(cluster);
-        spacing << bubble::spacedOut(shaped.size(), 1, drawn.advance - sign.advance);
-        emoji.push_back({shaped.size(), std::move(drawn)});
-        shaped += standIn;
-    });
-    if (emoji.empty())
-        return false;
-    QTextLayout layout(shaped);
-    layout.setFormats(spacing);
-    const QTextLine laidOut = bubble::layOutLine(layout, font_, rightToLeft);
-    std::vector<std::pair<qsizetype, Piece>> placed;
-    for (const Emoji& e : emoji)
-        placed.emplace_back(e.at, e.drawn);
-    placeStandIns(laidOut, placed, 1, shaped.size(), glyphs);
-    // As wide as the layout's line, the last letter reaching past its advance as the emoji does, not its stand-in.
-    width = laidOut.naturalTextWidth();
-    if (endsWithEmoji)
-        width += (emoji.back().drawn.width - emoji.back().drawn.advance) - (sign.width - sign.advance);
-    return true;
-}
-
-void BubbleText::placeStandIns(const QTextLine& line, const std::vector<std::pair<qsizetype, Piece>>& emoji, qsizetype standInLength,
-                               qsizetype length, std::vector<PlacedRuns>& glyphs) const
-{
-    // One baseline, as low as the tallest font of the line (the emoji's included) puts it.
-    qreal ascent = line.ascent();
-    for (const auto& [at, drawn] : emoji)
-        ascent = std::max(ascent, drawn.ascent);
-    const qreal down = ascent - line.ascent();
-    // The text between the stand-ins, as the layout placed it.
-    qsizetype from = 0;
-    const auto text = [&](qsizetype to) {
-        if (to > from)
-            glyphs.push_back({line.glyphRuns(int(from), int(to - from)), 0, down});
-    };
-    for (const auto& [at, drawn] : emoji) {
-        text(at);
-        from = at + standInLength;
-        // The emoji where its stand-in's glyph stands.
-        qreal x = 0;
-        for (const QGlyphRun& run : line.glyphRuns(int(at), int(standInLength)))
-            if (!run.positions().isEmpty())
-                x = run.positions().constFirst().x();
-        glyphs.push_back({drawn.runs, x, ascent - drawn.ascent});
-    }
-    text(length);
 }
 
 QString BubbleText::breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const
@@ -189,7 +162,7 @@ bool BubbleText::drawnInColour(QStringView emoji, char32_t letter) const
 
 bool BubbleText::arranged(QStringView line, bool rightToLeft, Arranged& out) const
 {
-    return byPieces(line, rightToLeft, out.glyphs, out.width) || byStandIns(line, rightToLeft, out.glyphs, out.width);
+    return byPieces(line, rightToLeft, out.glyphs, out.width);
 }
 
 } // namespace ui

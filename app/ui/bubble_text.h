@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -73,10 +74,10 @@ public:
     // it (so a line is drawn alike wherever and however it is painted, at any scale).
     // The characters [selectionStart, selectionEnd) of the text are painted in the palette's highlight. When
     // `reach` is given (in the painter's coordinates), only the lines that cross it are painted.
-    // A line is shaped and drawn once in each ink and pixel ratio, then painted from what that gave (a
-    // repaint or a scroll copies pixels): the painted lines are kept within a memory budget, the least
-    // recently painted going first. A selected line is drawn afresh. A colour emoji is decoded once in each
-    // size and pixel ratio, and drawn from that wherever it stands (within a budget of its own).
+    // A line is shaped once and drawn from its glyphs kept, on the bubble itself as Qt draws its whole line
+    // (its blending included): the lines' glyphs are kept within a memory budget, the least recently painted
+    // going first. A selected line is laid out and drawn afresh. A colour emoji is decoded once in each size,
+    // fraction of a pixel and pixel ratio, and drawn from that wherever it stands (within a budget of its own).
     void paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
                Qt::LayoutDirection screenDirection, int selectionStart = 0, int selectionEnd = 0, const QPalette* palette = nullptr,
                const QRect& reach = {}) const;
@@ -153,34 +154,21 @@ private:
     // Tamil, ...) are only those that shape that script.
     qreal advanceAfter(char32_t letter, char32_t c, qreal alone) const;
 
-    // A line as paint() draws it: its ink, cut to what it covers, in device pixels, and where that lies from
-    // the device pixel the line starts at.
-    struct PaintedLine {
-        QImage image;
-        QPoint offset;
-        qreal width = 0;
-    };
-    struct PaintedKey {
-        QString line;
-        QRgb ink = 0;
-        qreal pixelRatio = 1;
-        bool rightToLeft = false;
-        bool operator==(const PaintedKey&) const = default;
-        friend size_t qHash(const PaintedKey& key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.line, key.ink, key.pixelRatio, key.rightToLeft);
-        }
-    };
-    PaintedLine paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const;
     // Glyphs of a line, placed `x` from its start.
     struct PlacedRuns {
         QList<QGlyphRun> runs;
         qreal x = 0;
         qreal y = 0; // down from where the runs' own line put its baseline
     };
-    // A line `width` wide drawn on its own image from its glyphs; with `selection`, drawn by its `layout`.
-    PaintedLine drawnLine(const std::vector<PlacedRuns>& glyphs, QTextLayout* layout, qreal width, QRgb ink, qreal pixelRatio,
-                          const QList<QTextLayout::FormatRange>& selection) const;
+    // A line as paint() draws it: its glyphs, placed as a layout of the whole line places them, and its width.
+    struct PaintedLine {
+        std::vector<PlacedRuns> glyphs;
+        qreal width = 0;
+    };
+    using PaintedKey = std::pair<QString, bool>; // a line and whether its text runs right to left
+    PaintedLine paintedLine(QStringView line, bool rightToLeft) const;
+    // The glyphs of a laid out `line` of `text`, in the order its layout draws them.
+    static std::vector<PlacedRuns> inDrawingOrder(const QTextLine& line, QStringView text);
     // A piece of a line laid out alone: its glyphs from (0, 0), its advance (spaces included), its width as a
     // line (a last letter that reaches past its advance included) and its ascent (the highest of its fonts').
     struct Piece {
@@ -193,25 +181,16 @@ private:
     // The glyphs and width of a line of emoji and left-to-right text, from its pieces (the text between
     // emoji, and each emoji) laid out once each: false for any other line.
     bool byPieces(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
-    // The glyphs and width of any other line with colour emoji: shaped whole by a text layout, each colour emoji
-    // standing in it as a character of the emoji's advance and of its kind for the order of directions (so the
-    // emoji are not decoded again for each line), then drawn in its place from its own piece: false for a line
-    // without colour emoji.
-    bool byStandIns(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
     // Whether a line draws `emoji` from a colour font where it follows `letter` (0 for none) and signs of no script:
     // a text layout shapes a sign with the letter before it, and the fonts of a script it must shape by their
     // rules (Devanagari, Tamil, ...) draw what follows its letters on their own, an emoji they lack as boxes.
     bool drawnInColour(QStringView emoji, char32_t letter) const;
-    // A line with emoji laid out (by its pieces or its stand-ins): its glyphs and width.
+    // A line with emoji laid out by its pieces: its glyphs and width.
     struct Arranged {
         std::vector<PlacedRuns> glyphs;
         qreal width = 0;
     };
     bool arranged(QStringView line, bool rightToLeft, Arranged& out) const;
-    // The glyphs of a laid out `line` of `length` characters, each emoji (by where its stand-in of `standInLength`
-    // characters stands) drawn from its piece where its stand-in stands, all on the line's one baseline.
-    void placeStandIns(const QTextLine& line, const std::vector<std::pair<qsizetype, Piece>>& emoji, qsizetype standInLength,
-                       qsizetype length, std::vector<PlacedRuns>& glyphs) const;
     // A paragraph for a text layout to break, its colour emoji standing as signs that break alike and are as wide
     // (`spacing` receives their letter spacing): as long as the paragraph, each character in its place.
     QString breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const;
@@ -255,7 +234,7 @@ private:
     // advances there, by script and sign.
     mutable std::vector<qint8> scriptsApart_;
     mutable QHash<quint64, qreal> advancesAfter_;
-    // The painted lines, their cost in bytes.
+    // The lines painted, their glyphs' cost in bytes.
     mutable QCache<PaintedKey, PaintedLine> painted_{32 << 20};
     // The colour glyphs drawn, their cost in bytes: a bitmap font's glyph is decoded each time the painter
     // draws it.

@@ -30,7 +30,11 @@ bool plainly(QStringView paragraph);
 // Whether a paragraph may break only after its spaces, as the word-by-word path breaks it.
 bool breaksOnlyAtSpaces(QStringView paragraph);
 
-// The next place a letter (a grapheme cluster) ends at, or starts at going back, as `letters` gives it, or -1.
+// Whether the place `at` of `text` lies inside what a text layout draws as one letter, though Qt's letter
+// boundaries may fall there (an emoji sequence after a Tibetan, Indic or Thai letter).
+bool insideDrawnLetter(QStringView text, qsizetype at);
+// The next place a letter (a grapheme cluster) ends at, or starts at going back, as `letters` gives it, or -1:
+// never inside what is drawn as one letter.
 qsizetype toLetterBoundary(QTextBoundaryFinder& letters, QStringView text, bool forward = true);
 
 // Gives `take` each letter (grapheme cluster) of `text` in order, with where it starts; a `take` that answers
