@@ -74,6 +74,8 @@ private slots:
                           QStringLiteral("⮜ back ⮞ 👍 next ⮝⮟🎉 ok ").repeated(4), QStringLiteral("Łódź ősz şeker 😀 ğüç 👍 Ǻ"),
                           QStringLiteral("شكرا 🞀 فاتورة 😀 ⮜⮝ مرحبا 👍 ").repeated(4),
                           QStringLiteral("invoice 🞁 فاتورة 🎉 paid ⮞ ").repeated(3)};
+        // Latin words among emoji (drawn from their pieces), on the emoji's baseline.
+        texts << QStringLiteral("Thanks 👋🏽 see you at 3 🎉 ok 👍🏿 fine Ǻ ").repeated(3) << QStringLiteral("ok 😀 fj 👍 f");
         for (const auto& [name, text] : bubbletest::everyScriptTexts(20261230, 12))
             texts << text;
         faxtest::Session session(locale);
