@@ -93,10 +93,11 @@ QRect inkOf(const QImage& image)
 
 } // namespace bubble
 
-BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const
+BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction,
+                                               qreal pixelRatio) const
 {
     const QRawFont font = run.rawFont();
-    GlyphKey key{bubble::identityOf(font), font.pixelSize(), glyph, fraction, pixelRatio};
+    GlyphKey key{identity, font.pixelSize(), glyph, fraction, pixelRatio};
     if (const GlyphImage* kept = glyphs_.object(key))
         return *kept;
     // Drawn once by the painter, its pen position as far into a device pixel as where it is copied to, then
@@ -135,6 +136,7 @@ void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyp
                 continue;
             }
             // Each colour glyph copied whole device pixels from where the painter would put it.
+            const QByteArray identity = bubble::identityOf(run.rawFont());
             painter->setWorldTransform(device.inverted());
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
@@ -143,7 +145,7 @@ void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyp
                 const QPointF at = QPointF(origin) + (positions[i] + QPointF(placed.x, placed.y)) * pixelRatio;
                 const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
                 const QPoint fraction(qRound((at.x() - pixel.x()) * 1024), qRound((at.y() - pixel.y()) * 1024));
-                const GlyphImage glyph = colourGlyph(run, indexes[i], fraction, pixelRatio);
+                const GlyphImage glyph = colourGlyph(run, identity, indexes[i], fraction, pixelRatio);
                 if (!glyph.image.isNull())
                     painter->drawImage(pixel + glyph.offset, glyph.image);
             }

@@ -143,9 +143,13 @@ QString BubbleText::breakingStandIns(QStringView paragraph, QList<QTextLayout::F
 
 bool BubbleText::drawnInColour(QStringView emoji, char32_t letter) const
 {
-    const Piece alone = piece(emoji);
-    if (alone.runs.isEmpty() ||
-        !std::all_of(alone.runs.cbegin(), alone.runs.cend(), [](const QGlyphRun& run) { return bubble::drawsInColour(run.rawFont()); }))
+    // Alone, kept by its text (a message of a million emoji asks for each).
+    const bool alone = colourAlone_.width(emoji, false, [&](const QString& text) {
+        const Piece alone = piece(text);
+        return !alone.runs.isEmpty() &&
+            std::all_of(alone.runs.cbegin(), alone.runs.cend(), [](const QGlyphRun& run) { return bubble::drawsInColour(run.rawFont()); });
+    });
+    if (!alone)
         return false;
     if (!letter)
         return true;

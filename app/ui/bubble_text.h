@@ -216,7 +216,8 @@ private:
             return qHashMulti(seed, key.font, key.pixelSize, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
         }
     };
-    GlyphImage colourGlyph(const QGlyphRun& run, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
+    // `identity` is the identity of the run's font.
+    GlyphImage colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
     // Draws the glyphs of a line with its top left at the device pixel `origin` of `painter` (whose device
     // transform is a scale by `pixelRatio`), each colour glyph from its kept image.
     void drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyphs, const QPoint& origin, qreal pixelRatio) const;
@@ -226,6 +227,8 @@ private:
     QFontMetricsF metricsF_;
     mutable WidthCache advances_{50'000};
     mutable WidthCache lineWidths_{5'000};
+    // Whether an emoji is drawn in colour alone (1) or not (0), by its text.
+    mutable WidthCache colourAlone_{5'000};
     // The advance of each character met, by its code point (those of the Basic Multilingual Plane in place,
     // negative until measured).
     mutable std::vector<float> basicAdvances_;

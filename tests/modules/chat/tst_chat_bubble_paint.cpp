@@ -58,10 +58,10 @@ private slots:
         texts.append(bubbletest::everyScriptTexts(20261230, 8));
         // Emoji sequences after letters of scripts beside which Qt's letter boundaries split them: each is one
         // glyph.
-        texts.append({"emoji sequences after Tibetan, Devanagari and Thai",
-                      QStringLiteral("ཐུགས 👋🏽 नमस्ते 👨\u200D👩\u200D👧 สวัสดี 🇹🇭 ཐུགས👍🏿 क्षमा🇮🇳 "
-                                     "ขอบคุณ1\uFE0F\u20E3 ")
-                          .repeated(3)});
+        const QString sequences = QStringLiteral(
+                                      "ཐུགས 👋🏽 नमस्ते 👨\u200D👩\u200D👧 สวัสดี 🇹🇭 ") +
+            QStringLiteral("ཐུགས👍🏿 क्षमा🇮🇳 ขอบคุณ1\uFE0F\u20E3 ");
+        texts.append({"emoji sequences after Tibetan, Devanagari and Thai", sequences.repeated(3)});
         texts.append(
             {"emoji sequences", QStringLiteral("👍🎉😀 👋🏽🇸🇦❤️ 👨\u200D👩\u200D👧 1\uFE0F\u20E3 ").repeated(9)});
         texts.append({"CJK", QStringLiteral("会议明天下午三点开始。请带合同，谢谢！ありがとう확인감사").repeated(5)});
