@@ -222,8 +222,8 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
             if (pieces.back().advance > width)
                 return false;
         } else if (!bubble::eachLetter(word, [&](qsizetype c, QStringView cluster) {
-                       // An emoji drawn by an outline font may kern or shape with what stands beside it.
-                       const bool emoji = bubble::isEmoji(cluster) && drawnInColour(cluster, 0);
+                       // An emoji drawn by outline fonts alone may kern or shape with what stands beside it.
+                       const bool emoji = bubble::isEmoji(cluster) && colourAlone(cluster) != Colour::None;
                        if (emoji)
                            pieces.push_back({at + c, at + c + cluster.size(), advance(cluster), false});
                        return emoji;

@@ -70,10 +70,10 @@ bool BubbleText::byPieces(QStringView line, bool rightToLeft, std::vector<Placed
     // places them.
     if (rightToLeft || !std::any_of(line.begin(), line.end(), bubble::mayBeEmoji))
         return false;
-    // Symbols drawn by outline fonts (which may kern, or stand in a font of other metrics) go to a layout.
+    // Symbols drawn by outline fonts alone (which may kern, or stand in a font of other metrics) go to a layout.
     if (!bubble::eachLetter(line, [this](qsizetype, QStringView cluster) {
             if (bubble::isEmoji(cluster))
-                return drawnInColour(cluster, 0);
+                return colourAlone(cluster) != Colour::None;
             return std::all_of(cluster.begin(), cluster.end(), [](QChar c) { return c >= u' ' && c < QChar(0x250); });
         }))
         return false;
@@ -141,15 +141,23 @@ QString BubbleText::breakingStandIns(QStringView paragraph, QList<QTextLayout::F
     return out;
 }
 
+BubbleText::Colour BubbleText::colourAlone(QStringView emoji) const
+{
+    // Kept by its text: a message of a million emoji asks for each.
+    const qreal colour = colourAlone_.width(emoji, false, [&](const QString& text) {
+        const Piece alone = piece(text);
+        const auto coloured = [](const QGlyphRun& run) { return bubble::drawsInColour(run.rawFont()); };
+        if (!alone.runs.isEmpty() && std::all_of(alone.runs.cbegin(), alone.runs.cend(), coloured))
+            return qreal(Colour::Whole);
+        return qreal(std::any_of(alone.runs.cbegin(), alone.runs.cend(), coloured) ? Colour::Partly : Colour::None);
+    });
+    return Colour(int(colour));
+}
+
 bool BubbleText::drawnInColour(QStringView emoji, char32_t letter) const
 {
     // Alone, kept by its text (a message of a million emoji asks for each).
-    const bool alone = colourAlone_.width(emoji, false, [&](const QString& text) {
-        const Piece alone = piece(text);
-        return !alone.runs.isEmpty() &&
-            std::all_of(alone.runs.cbegin(), alone.runs.cend(), [](const QGlyphRun& run) { return bubble::drawsInColour(run.rawFont()); });
-    });
-    if (!alone)
+    if (colourAlone(emoji) != Colour::Whole)
         return false;
     if (!letter)
         return true;

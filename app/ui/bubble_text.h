@@ -181,6 +181,9 @@ private:
     // The glyphs and width of a line of emoji and left-to-right text, from its pieces (the text between
     // emoji, and each emoji) laid out once each: false for any other line.
     bool byPieces(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
+    // How much of `emoji`, laid out alone, a colour font draws.
+    enum class Colour { None, Partly, Whole };
+    Colour colourAlone(QStringView emoji) const;
     // Whether a line draws `emoji` from a colour font where it follows `letter` (0 for none) and signs of no script:
     // a text layout shapes a sign with the letter before it, and the fonts of a script it must shape by their
     // rules (Devanagari, Tamil, ...) draw what follows its letters on their own, an emoji they lack as boxes.
@@ -227,7 +230,7 @@ private:
     QFontMetricsF metricsF_;
     mutable WidthCache advances_{50'000};
     mutable WidthCache lineWidths_{5'000};
-    // Whether an emoji is drawn in colour alone (1) or not (0), by its text.
+    // How much of an emoji a colour font draws alone (a Colour), by its text.
     mutable WidthCache colourAlone_{5'000};
     // The advance of each character met, by its code point (those of the Basic Multilingual Plane in place,
     // negative until measured).
