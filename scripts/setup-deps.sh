@@ -24,6 +24,10 @@ packages=(
   # The real-program walk's screen reader: the accessibility bus (at-spi-bus-launcher); the walk runs in
   # a network of its own (ip, unshare).
   at-spi2-core iproute2 util-linux
+  # The paint tests' fonts, chosen file by file by a font configuration of their own: Noto Sans for
+  # Arabic, Hebrew, Devanagari, Tamil, symbols and CJK, Noto Serif Tibetan, Symbola, FreeSans,
+  # Liberation Sans, Tibetan Machine and the colour emoji.
+  fonts-noto-core fonts-noto-cjk fonts-symbola fonts-freefont-ttf fonts-liberation2 fonts-tibetan-machine
 )
 # The Windows host's cross build and its tests under Wine; on unless QUENRIDGE_WINDOWS=0.
 if [ "${QUENRIDGE_WINDOWS:-1}" != 0 ]; then

@@ -23,6 +23,14 @@ quenridge_sources(app_ui
   ui/outcome_messages
   ui/text
   ui/bubble_text
+  ui/bubble_text_parts.h
+  ui/bubble_letters.cpp
+  ui/bubble_line_breaking.cpp
+  ui/bubble_row_estimate.cpp
+  ui/bubble_stand_ins.cpp
+  ui/bubble_emoji_cache.cpp
+  ui/bubble_paint.cpp
+  ui/selectable_bubble_text
   ui/accessibility
   ui/style_roles
   ui/page_parts

@@ -4,6 +4,11 @@
 // end a line; a paragraph breaks at spaces, and inside a word only when the word is wider than a line.
 // Every line is painted on its own, in the direction of the whole text, at the bubble's leading edge
 // for the screen's direction.
+//
+// Its rooms: bubble_line_breaking.cpp breaks the lines, bubble_row_estimate.cpp estimates rows it does
+// not show, bubble_stand_ins.cpp shapes lines with colour emoji, bubble_emoji_cache.cpp keeps the emoji
+// images, bubble_paint.cpp paints, selectable_bubble_text.h lays a bubble's text over it as selectable
+// text; bubble_text_parts.h holds what they share.
 
 #include <QCache>
 #include <QFont>
@@ -14,8 +19,8 @@
 #include <QRawFont>
 #include <QString>
 #include <QTextLayout>
-#include <QWidget>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -69,10 +74,10 @@ public:
     // it (so a line is drawn alike wherever and however it is painted, at any scale).
     // The characters [selectionStart, selectionEnd) of the text are painted in the palette's highlight. When
     // `reach` is given (in the painter's coordinates), only the lines that cross it are painted.
-    // A line is shaped and drawn once in each ink and pixel ratio, then painted from what that gave (a
-    // repaint or a scroll copies pixels): the painted lines are kept within a memory budget, the least
-    // recently painted going first. A selected line is drawn afresh. A colour emoji is decoded once in each
-    // size and pixel ratio, and drawn from that wherever it stands (within a budget of its own).
+    // A line is shaped once and drawn from its glyphs kept, on the bubble itself as Qt draws its whole line
+    // (its blending included): the lines' glyphs are kept within a memory budget, the least recently painted
+    // going first. A selected line is laid out and drawn afresh. A colour emoji is decoded once in each size,
+    // fraction of a pixel and pixel ratio, and drawn from that wherever it stands (within a budget of its own).
     void paint(QPainter* painter, const QString& text, const std::vector<BubbleTextLine>& lines, const QRect& box,
                Qt::LayoutDirection screenDirection, int selectionStart = 0, int selectionEnd = 0, const QPalette* palette = nullptr,
                const QRect& reach = {}) const;
@@ -104,7 +109,19 @@ private:
             : limit_(limit)
         {
         }
-        qreal width(QStringView text, bool rightToLeft, const auto& measure);
+        qreal width(QStringView text, bool rightToLeft, const auto& measure)
+        {
+            if (widths_.size() >= limit_)
+                widths_.clear();
+            const size_t key = qHash(text, rightToLeft);
+            const auto it = widths_.constFind(key);
+            if (it != widths_.constEnd() && it->text == text)
+                return it->width;
+            QString copy = text.toString();
+            const qreal w = measure(copy);
+            widths_.insert(key, {std::move(copy), w});
+            return w;
+        }
 
     private:
         struct Entry {
@@ -137,34 +154,21 @@ private:
     // Tamil, ...) are only those that shape that script.
     qreal advanceAfter(char32_t letter, char32_t c, qreal alone) const;
 
-    // A line as paint() draws it: its ink, cut to what it covers, in device pixels, and where that lies from
-    // the device pixel the line starts at.
-    struct PaintedLine {
-        QImage image;
-        QPoint offset;
-        qreal width = 0;
-    };
-    struct PaintedKey {
-        QString line;
-        QRgb ink = 0;
-        qreal pixelRatio = 1;
-        bool rightToLeft = false;
-        bool operator==(const PaintedKey&) const = default;
-        friend size_t qHash(const PaintedKey& key, size_t seed = 0)
-        {
-            return qHashMulti(seed, key.line, key.ink, key.pixelRatio, key.rightToLeft);
-        }
-    };
-    PaintedLine paintedLine(QStringView line, bool rightToLeft, QRgb ink, qreal pixelRatio) const;
     // Glyphs of a line, placed `x` from its start.
     struct PlacedRuns {
         QList<QGlyphRun> runs;
         qreal x = 0;
         qreal y = 0; // down from where the runs' own line put its baseline
     };
-    // A line `width` wide drawn on its own image from its glyphs; with `selection`, drawn by its `layout`.
-    PaintedLine drawnLine(const std::vector<PlacedRuns>& glyphs, QTextLayout* layout, qreal width, QRgb ink, qreal pixelRatio,
-                          const QList<QTextLayout::FormatRange>& selection) const;
+    // A line as paint() draws it: its glyphs, placed as a layout of the whole line places them, and its width.
+    struct PaintedLine {
+        std::vector<PlacedRuns> glyphs;
+        qreal width = 0;
+    };
+    using PaintedKey = std::pair<QString, bool>; // a line and whether its text runs right to left
+    PaintedLine paintedLine(QStringView line, bool rightToLeft) const;
+    // The glyphs of a laid out `line` of `text`, in the order its layout draws them.
+    static std::vector<PlacedRuns> inDrawingOrder(const QTextLine& line, QStringView text);
     // A piece of a line laid out alone: its glyphs from (0, 0), its advance (spaces included), its width as a
     // line (a last letter that reaches past its advance included) and its ascent (the highest of its fonts').
     struct Piece {
@@ -177,25 +181,19 @@ private:
     // The glyphs and width of a line of emoji and left-to-right text, from its pieces (the text between
     // emoji, and each emoji) laid out once each: false for any other line.
     bool byPieces(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
-    // The glyphs and width of any other line with colour emoji: shaped whole by a text layout, each colour emoji
-    // standing in it as a character of the emoji's advance and of its kind for the order of directions (so the
-    // emoji are not decoded again for each line), then drawn in its place from its own piece: false for a line
-    // without colour emoji.
-    bool byStandIns(QStringView line, bool rightToLeft, std::vector<PlacedRuns>& glyphs, qreal& width) const;
+    // How much of `emoji`, laid out alone, a colour font draws.
+    enum class Colour { None, Partly, Whole };
+    Colour colourAlone(QStringView emoji) const;
     // Whether a line draws `emoji` from a colour font where it follows `letter` (0 for none) and signs of no script:
     // a text layout shapes a sign with the letter before it, and the fonts of a script it must shape by their
     // rules (Devanagari, Tamil, ...) draw what follows its letters on their own, an emoji they lack as boxes.
     bool drawnInColour(QStringView emoji, char32_t letter) const;
-    // A line with emoji laid out (by its pieces or its stand-ins): its glyphs and width.
+    // A line with emoji laid out by its pieces: its glyphs and width.
     struct Arranged {
         std::vector<PlacedRuns> glyphs;
         qreal width = 0;
     };
     bool arranged(QStringView line, bool rightToLeft, Arranged& out) const;
-    // The glyphs of a laid out `line` of `length` characters, each emoji (by where its stand-in of `standInLength`
-    // characters stands) drawn from its piece where its stand-in stands, all on the line's one baseline.
-    void placeStandIns(const QTextLine& line, const std::vector<std::pair<qsizetype, Piece>>& emoji, qsizetype standInLength,
-                       qsizetype length, std::vector<PlacedRuns>& glyphs) const;
     // A paragraph for a text layout to break, its colour emoji standing as signs that break alike and are as wide
     // (`spacing` receives their letter spacing): as long as the paragraph, each character in its place.
     QString breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const;
@@ -221,7 +219,8 @@ private:
             return qHashMulti(seed, key.font, key.pixelSize, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
         }
     };
-    GlyphImage colourGlyph(const QGlyphRun& run, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
+    // `identity` is the identity of the run's font.
+    GlyphImage colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
     // Draws the glyphs of a line with its top left at the device pixel `origin` of `painter` (whose device
     // transform is a scale by `pixelRatio`), each colour glyph from its kept image.
     void drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyphs, const QPoint& origin, qreal pixelRatio) const;
@@ -231,6 +230,8 @@ private:
     QFontMetricsF metricsF_;
     mutable WidthCache advances_{50'000};
     mutable WidthCache lineWidths_{5'000};
+    // How much of an emoji a colour font draws alone (a Colour), by its text.
+    mutable WidthCache colourAlone_{5'000};
     // The advance of each character met, by its code point (those of the Basic Multilingual Plane in place,
     // negative until measured).
     mutable std::vector<float> basicAdvances_;
@@ -239,7 +240,7 @@ private:
     // advances there, by script and sign.
     mutable std::vector<qint8> scriptsApart_;
     mutable QHash<quint64, qreal> advancesAfter_;
-    // The painted lines, their cost in bytes.
+    // The lines painted, their glyphs' cost in bytes.
     mutable QCache<PaintedKey, PaintedLine> painted_{32 << 20};
     // The colour glyphs drawn, their cost in bytes: a bitmap font's glyph is decoded each time the painter
     // draws it.
@@ -250,50 +251,6 @@ private:
     mutable QCache<std::pair<int, QString>, bool> colourAfter_{1'000};
     // The lines with emoji measured and not painted yet, by their text and direction: their glyphs and width.
     mutable QCache<std::pair<QString, bool>, Arranged> measured_{2'000};
-};
-
-// A bubble's text as selectable text, laid over the bubble: the very lines the bubble paints, painted the
-// same way one under another at the same pitch, on the bubble's fill, so that laying it over
-// the bubble changes nothing but what is selected. The pointer selects (a double click a word), and so
-// does the keyboard (Shift with the arrows, Home and End; Select All); Copy copies, and the context menu
-// offers both.
-class SelectableBubbleText final : public QWidget {
-    Q_OBJECT
-public:
-    explicit SelectableBubbleText(const BubbleText& bubble, QWidget* parent = nullptr);
-
-    // The bubble's fill and the text's colour.
-    void setColours(const QColor& fill, const QColor& ink);
-    // The text and the lines its bubble paints, for a screen of `screenDirection`.
-    void setText(const QString& text, std::vector<BubbleTextLine> lines, Qt::LayoutDirection screenDirection);
-    const QString& text() const { return text_; }
-    // The characters [start, start + length) selected.
-    void setSelection(int start, int length);
-    QString selectedText() const;
-    // As tall as the lines, as wide as the widest.
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-
-private:
-    int positionAt(const QPoint& point) const;
-    void select(int anchor, int cursor);
-    void copy() const;
-
-    const BubbleText& bubble_;
-    QString text_;
-    std::vector<BubbleTextLine> lines_;
-    Qt::LayoutDirection screenDirection_ = Qt::LeftToRight;
-    QColor fill_ = Qt::white;
-    QColor ink_ = Qt::black;
-    int anchor_ = 0;
-    int cursor_ = 0;
 };
 
 } // namespace ui

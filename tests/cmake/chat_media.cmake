@@ -1,6 +1,9 @@
 # The chat's media (image viewer, voice player and recorder) and the room profile, with their pictures.
 set(_chat ${CMAKE_CURRENT_LIST_DIR}/../modules/chat)
-foreach(_suite tst_chat_media tst_chat_profile tst_chat_view)
+foreach(_suite tst_chat_media tst_chat_profile tst_chat_view tst_chat_bubble_paint)
   quenridge_add_test(${_suite} SOURCES ${_chat}/${_suite}.cpp ${_chat}/chat_world.h LIBS app_chat test_world test_screenshot
     INCLUDES ${PROJECT_SOURCE_DIR}/plugins)
 endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../fonts/font_sets.cmake)
+# The bubble's paint again with each set of fonts the test brings (tests/fonts/font_sets.h).
+quenridge_add_font_set_tests(tst_chat_bubble_paint tests_chat_media)

@@ -2,9 +2,12 @@
 # the SMS filter editor against the devserver; pictures of them in English and Arabic.
 set(_faxsms ${CMAKE_CURRENT_LIST_DIR}/../modules/faxsms)
 quenridge_add_test(tst_sms_records SOURCES ${_faxsms}/tst_sms_records.cpp LIBS app_faxsms)
-foreach(_suite tst_fax_list tst_sms_create tst_sms_conversation tst_sms_list)
+foreach(_suite tst_fax_list tst_sms_create tst_sms_conversation tst_sms_list tst_sms_bubble_paint)
   quenridge_add_test(${_suite} SOURCES ${_faxsms}/${_suite}.cpp ${_faxsms}/faxsms_fixture.h LIBS app_faxsms test_world test_screenshot
     INCLUDES ${PROJECT_SOURCE_DIR}/plugins)
 endforeach()
 quenridge_add_test(tst_faxsms_list_screenshots SOURCES ${_faxsms}/tst_faxsms_list_screenshots.cpp ${_faxsms}/faxsms_fixture.h
   LIBS app_faxsms test_world test_screenshot LABELS screenshots INCLUDES ${PROJECT_SOURCE_DIR}/plugins)
+include(${CMAKE_CURRENT_LIST_DIR}/../fonts/font_sets.cmake)
+# The SMS bubble's paint again with each set of fonts the test brings (tests/fonts/font_sets.h).
+quenridge_add_font_set_tests(tst_sms_bubble_paint tests_fax_list)

@@ -93,4 +93,52 @@ inline QList<std::pair<QString, QString>> randomTexts(quint32 seed, int count)
     return texts;
 }
 
+// Texts of every script a peer may write, with every kind of emoji sequence beside their words, after a
+// space or none: Latin, Greek, Cyrillic, Arabic, Hebrew, Devanagari, Tamil, Thai, Tibetan, Chinese, Japanese
+// and Korean words, symbols, and emoji alone, with a skin tone, joined into a family, as a flag, a keycap, with
+// a presentation selector or a tag sequence. Made from a seed, each text leaning to one script.
+inline QList<std::pair<QString, QString>> everyScriptTexts(quint32 seed, int count)
+{
+    const QList<QStringList> scripts{
+        {"Name:", "John", "meeting", "Łódź", "ősz", "invoice", "(paid)", "Room 4B"},
+        {QStringLiteral("Καλημέρα"), QStringLiteral("ευχαριστώ"), QStringLiteral("Привет"), QStringLiteral("спасибо")},
+        {QStringLiteral("مرحبا،"), QStringLiteral("فاتورة"), QStringLiteral("٤٥٢١"), QStringLiteral("شكرا")},
+        {QStringLiteral("שלום"), QStringLiteral("תודה"), QStringLiteral("חשבונית")},
+        {QStringLiteral("नमस्ते"), QStringLiteral("धन्यवाद"), QStringLiteral("क्षमा"), QStringLiteral("बैठक")},
+        {QStringLiteral("வணக்கம்"), QStringLiteral("நன்றி"), QStringLiteral("கூட்டம்")},
+        {QStringLiteral("สวัสดี"), QStringLiteral("ขอบคุณ"), QStringLiteral("ประชุม")},
+        {QStringLiteral("བཀྲ་ཤིས་"), QStringLiteral("ཐུགས་རྗེ་ཆེ།"), QStringLiteral("ལེགས")},
+        {QStringLiteral("会议明天开始。"), QStringLiteral("ありがとう"), QStringLiteral("확인감사"), QStringLiteral("谢谢！")},
+        {QStringLiteral("⮜"), QStringLiteral("★"), QStringLiteral("→"), QStringLiteral("✓"), QStringLiteral("€20")},
+    };
+    const QStringList emoji{QStringLiteral("😀"),
+                            QStringLiteral("👋🏽"),
+                            QStringLiteral("👍🏿"),
+                            QStringLiteral("👨\u200D👩\u200D👧"),
+                            QStringLiteral("👩🏽\u200D💻"),
+                            QStringLiteral("🇹🇭"),
+                            QStringLiteral("🇸🇦🇮🇳"),
+                            QStringLiteral("1\uFE0F\u20E3"),
+                            QStringLiteral("❤\uFE0F"),
+                            QStringLiteral("🏴\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"),
+                            QStringLiteral("🎉🎉")};
+    QRandomGenerator random(seed);
+    const auto pick = [&](const QStringList& from) { return from.at(random.bounded(int(from.size()))); };
+    QList<std::pair<QString, QString>> texts;
+    for (int i = 0; i < count; ++i) {
+        const QStringList& main = scripts.at(i % scripts.size());
+        QString text;
+        const int words = 4 + random.bounded(30);
+        for (int w = 0; w < words; ++w) {
+            const int kind = random.bounded(10);
+            // An emoji right after a word (no space) now and then.
+            if (w > 0 && !(kind == 0 && !text.isEmpty()))
+                text += random.bounded(12) == 0 ? QStringLiteral("\n") : QStringLiteral(" ");
+            text += kind < 5 ? pick(main) : kind < 8 ? pick(emoji) : pick(scripts.at(random.bounded(int(scripts.size()))));
+        }
+        texts.push_back({QStringLiteral("text %1 of every script, seed %2").arg(i).arg(seed), text});
+    }
+    return texts;
+}
+
 } // namespace bubbletest

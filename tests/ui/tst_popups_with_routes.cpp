@@ -18,7 +18,7 @@
 #include "shared/screen_parts/screen_writes.h"
 #include "core/detach.h"
 #include "core/session.h"
-#include "ui/bubble_text.h"
+#include "ui/selectable_bubble_text.h"
 #include "ui/dialogs.h"
 #include "ui/waitless_menus.h"
 #include "widgets/capture/capture_dialog.h"

@@ -13,7 +13,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "shared/screen_parts/screen_writes.h"
-#include "ui/bubble_text.h"
+#include "ui/selectable_bubble_text.h"
 #include "ui/icons.h"
 #include "ui/message_bar.h"
 #include "ui/screen_frame.h"
