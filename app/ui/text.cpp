@@ -86,7 +86,7 @@ void setPlainText(QLabel* label, const QString& text)
         return;
     delete ServerTextFit::of(label);
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(text.size() > plainTextLimit ? servertext::cut(text, plainTextLimit) : text);
 }
 
 void setServerText(QLabel* label, QStringView text, int lines, const QString& fallback)

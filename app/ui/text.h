@@ -15,9 +15,12 @@ class QWidget;
 
 namespace ui {
 
-// A label that shows `text` literally (Qt::PlainText).
+// The most characters a label shows of a text (a page's worth in any window): a longer one is cut with
+// "…", so that a record value of any size costs what is shown.
+constexpr qsizetype plainTextLimit = 2000;
+// A label that shows `text` literally (Qt::PlainText), at most plainTextLimit characters of it.
 QLabel* plainLabel(const QString& text = {}, QWidget* parent = nullptr);
-// Sets the label to show `text` literally.
+// Sets the label to show `text` literally, at most plainTextLimit characters of it.
 void setPlainText(QLabel* label, const QString& text);
 // The tooltip of the widget shows `text` literally; an empty text clears it.
 void setPlainToolTip(QWidget* widget, const QString& text);

@@ -20,3 +20,7 @@ quenridge_add_test(tst_saved_shown_walk SOURCES ui/tst_saved_shown_walk.cpp ui/s
 # Every screen left with its replies held while its user signs out and another signs in.
 quenridge_add_test(tst_signout_walk SOURCES ui/tst_signout_walk.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot)
+# Every screen over server texts of any size and shape (2 MB, long words, pages, structures): what each
+# place lays out is a few lines' worth, no widget covers the window, no markup is shown.
+quenridge_add_test(tst_server_text_walk SOURCES ui/tst_server_text_walk.cpp ui/screen_walk.h
+  LIBS app_shell ${walk_modules} test_screenshot)
