@@ -191,6 +191,42 @@ void Store::markTexts(const QString& markup)
 
 namespace {
 
+void replaceValue(boost::json::value& value, const std::function<boost::json::value(std::size_t)>& with, std::size_t& field)
+{
+    if (auto* object = value.if_object()) {
+        for (auto& [key, inner] : *object) {
+            if (keepsValue(key))
+                continue;
+            if (inner.is_string()) {
+                bool numeric = false;
+                QString::fromStdString(std::string(inner.get_string())).toDouble(&numeric);
+                if (!numeric)
+                    inner = with(field++);
+            } else {
+                replaceValue(inner, with, field);
+            }
+        }
+    } else if (auto* array = value.if_array()) {
+        for (auto& element : *array)
+            if (!element.is_string())
+                replaceValue(element, with, field);
+    }
+}
+
+} // namespace
+
+void Store::replaceTexts(const std::function<boost::json::value(std::size_t row, std::size_t field)>& with)
+{
+    for (auto& records : models_)
+        for (std::size_t row = 0; row < records.size(); ++row) {
+            std::size_t field = 0;
+            replaceValue(
+                records[row], [&](std::size_t at) { return with(row, at); }, field);
+        }
+}
+
+namespace {
+
 // What a broken server could send in place of any value, in the order makeOdd() hands them out.
 const std::vector<boost::json::value>& oddValues()
 {

@@ -150,6 +150,10 @@ public:
     // parses (ids, dates and times, statuses, types, numbers written as text, e-mail, phone, files,
     // addresses of pictures, tokens, colours) keep their values.
     void markTexts(const QString& markup);
+    // Puts `with(row, field)` in place of each free text (as markTexts() tells them) of every seeded
+    // record, nested ones too (not the users'): `row` counts the model's records from 0, `field` the
+    // record's free texts in order.
+    void replaceTexts(const std::function<boost::json::value(std::size_t row, std::size_t field)>& with);
 
     // Gives every value of every seeded record (nested ones too, users' sign-in data aside) a type or size
     // a broken server could send: integers past 2^63, negative and fractional numbers, text where numbers

@@ -1,9 +1,9 @@
 #include "Api/write_outcome.h"
 
 #include "core/json.h"
+#include "core/server_text.h"
 
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -34,67 +34,10 @@ WriteOutcome storedIfAnswer(int status, QByteArray body, bool recordOnly)
     return WriteOutcome::notReachedFor(std::move(why), false, status, std::move(body));
 }
 
-// Whether the text holds markup: a tag's opening ("<b", "</p", "<!DOCTYPE") with a ">" after it, or,
-// in a text cut short (`runsOn`), one whose ">" may lie beyond the cut. One pass, whatever the text.
-bool holdsMarkup(QStringView text, bool runsOn)
-{
-    const qsizetype lastClose = text.lastIndexOf(u'>');
-    const auto space = [&text](qsizetype at) { return at < text.size() && text[at].isSpace(); };
-    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
-        qsizetype name = at + 1;
-        while (space(name))
-            ++name;
-        if (name < text.size() && text[name] == u'/')
-            ++name;
-        while (space(name))
-            ++name;
-        if (name >= text.size())
-            break;
-        const char16_t c = text[name].unicode();
-        const bool opens = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'!';
-        if (opens && (runsOn || name < lastClose))
-            return true;
-    }
-    return false;
-}
-
-// `text` (already one line) cut to fewer than `limit` characters and an ellipsis: at the end of a word
-// when one ends in the last third, else at the end of a character (never inside a surrogate pair or
-// before a combining mark).
-QString cutShort(const QString& text, qsizetype limit)
-{
-    qsizetype end = std::min(text.size(), limit - 1);
-    if (end < text.size()) {
-        if (const qsizetype space = text.lastIndexOf(u' ', end); space >= end * 2 / 3) {
-            end = space;
-        } else {
-            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-            characters.setPosition(end);
-            if (!characters.isAtBoundary())
-                end = std::max<qsizetype>(characters.toPreviousBoundary(), 0);
-        }
-    }
-    QString shown = text.left(end);
-    while (!shown.isEmpty() && shown.back().isSpace())
-        shown.chop(1);
-    return shown + QChar(0x2026);
-}
-
 // The first text among a field's errors ({"field": ["text", …]} or {"field": "text"}), as words.
 QString firstError(const boost::json::object& errors)
 {
-    for (const auto& [field, value] : errors) {
-        if (const auto* texts = value.if_array()) {
-            for (const auto& text : *texts)
-                if (text.is_string())
-                    if (QString words = WriteOutcome::serverWords(json::textOf(text)); !words.isEmpty())
-                        return words;
-        } else if (value.is_string()) {
-            if (QString words = WriteOutcome::serverWords(json::textOf(value)); !words.isEmpty())
-                return words;
-        }
-    }
-    return {};
+    return servertext::wordsOf(errors, WriteOutcome::sentenceLimit);
 }
 
 // A reply that is not JSON but a short line of plain text (a server's "Service Unavailable"): its words.
@@ -162,29 +105,7 @@ QString WriteOutcome::refusalSentence(int status, const QByteArray& body)
 
 QString WriteOutcome::serverWords(QStringView text)
 {
-    // Only the beginning is read: what is told comes from it, and a reply of any size costs the same.
-    constexpr qsizetype window = sentenceLimit * 4;
-    const bool runsOn = text.size() > window;
-    const QStringView head = text.left(window);
-    QString line;
-    line.reserve(head.size());
-    bool gap = false;
-    for (const QChar c : head) {
-        if (c.isSpace() || c.category() == QChar::Other_Control) {
-            gap = !line.isEmpty();
-            continue;
-        }
-        if (gap)
-            line += u' ';
-        gap = false;
-        line += c;
-    }
-    if (line.isEmpty() || line == QLatin1String("{}") || line == QLatin1String("[]") || line == QLatin1String("null") ||
-        holdsMarkup(line, runsOn))
-        return {};
-    if (!runsOn && line.size() <= sentenceLimit)
-        return line;
-    return cutShort(line, sentenceLimit);
+    return servertext::words(text, sentenceLimit);
 }
 
 QString WriteOutcome::sentence() const
@@ -227,8 +148,9 @@ WriteOutcome WriteOutcome::refusedWith(int status, QByteArray body, boost::json:
     outcome.kind = Kind::Refused;
     outcome.status = status;
     outcome.body = std::move(body);
+    // A "message" that is not text is read as field errors are: its first text, else nothing.
     if (const auto* message = reply.if_contains("message"); message && !message->is_null())
-        outcome.message = json::textOf(*message);
+        outcome.message = message->is_string() ? json::textOf(*message) : servertext::wordsOf(*message, sentenceLimit);
     if (const auto* errors = json::object(reply, "errors"))
         outcome.errors = *errors;
     outcome.reply = std::move(reply);

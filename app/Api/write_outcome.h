@@ -2,6 +2,8 @@
 // What a write to the server came to, as one value: the record stored, the write refused by the server,
 // or the server not reached. Every write call answers it; the screens turn it into what the user sees.
 
+#include "core/server_text.h"
+
 #include <boost/json/object.hpp>
 
 #include <QByteArray>
@@ -44,11 +46,9 @@ struct WriteOutcome {
     static QString refusalSentence(int status, const QByteArray& body);
 
     // The most characters of a server's words a bar tells, the ellipsis included (a few lines).
-    static constexpr qsizetype sentenceLimit = 300;
-    // A text of the server as a bar tells it: its line breaks and runs of white space made one space, and
-    // when it is longer than sentenceLimit, cut at the end of a word (else of a character) with "…".
-    // Empty when it says nothing in words: empty, "{}", "[]", "null", or markup. Only its beginning is
-    // read, so that a text of any size costs the same.
+    static constexpr qsizetype sentenceLimit = servertext::wordsLimit;
+    // A text of the server as a bar tells it: servertext::words() within sentenceLimit (its white space
+    // made single spaces, cut at a word's end with "…"; empty for markup, structures, "null" or nothing).
     static QString serverWords(QStringView text);
 
     static WriteOutcome storedWith(int status, QByteArray body, boost::json::object reply);

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -49,60 +48,6 @@ namespace {
 
 // The most lines a bar shows; fewer when the window is short (a bar takes at most half of it).
 constexpr int mostLines = 6;
-
-// `text` as it fits `lines` lines of `width` pixels in `font`: whole when it fits, else its lines that
-// fit, each ended by a line break (so that a word longer than a line breaks as laid out here), the last
-// cut with "…". Only as much of the text is laid out as those lines can hold, so a text of any size
-// costs the same.
-QString fitted(const QString& text, const QFont& font, int width, int lines)
-{
-    width = std::max(width, 1);
-    // A character is never narrower than 2 pixels (combining marks excepted): more cannot fit.
-    const qsizetype most = qsizetype(lines) * (width / 2 + 1);
-    QString head = text.size() > most ? text.left(most) : text;
-    if (head.size() < text.size() && head.back().isHighSurrogate())
-        head.chop(1);
-    bool cut = head.size() < text.size();
-    QTextLayout layout(head, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<qsizetype> starts;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (starts.size() == lines) { // a line more than fit
-            cut = true;
-            break;
-        }
-        starts.append(line.textStart());
-    }
-    layout.endLayout();
-    if (!cut || starts.isEmpty())
-        return head;
-    const auto lineText = [&head](qsizetype from, qsizetype to) {
-        QString part = head.mid(from, to - from);
-        part.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        while (!part.isEmpty() && part.back().isSpace())
-            part.chop(1);
-        return part;
-    };
-    QStringList shown;
-    for (qsizetype i = 0; i + 1 < starts.size(); ++i)
-        shown.append(lineText(starts[i], starts[i + 1]));
-    // The last line shown ends in an ellipsis: its words when they leave room for one, else as many as do.
-    const QFontMetrics metrics(font);
-    const QChar ellipsis(0x2026);
-    QString last = metrics.elidedText(lineText(starts.back(), head.size()), Qt::ElideRight,
-                                      std::max(width - metrics.horizontalAdvance(ellipsis), 1));
-    if (!last.endsWith(ellipsis))
-        last += ellipsis;
-    shown.append(last);
-    return shown.join(QLatin1Char('\n'));
-}
 
 } // namespace
 
@@ -268,7 +213,7 @@ void MessageBar::place()
     const int lineHeight = QFontMetrics(d->text->font()).lineSpacing();
     const int most = std::max(48, area->height() / 2);
     const int lines = std::clamp((most - margins.top() - margins.bottom()) / std::max(lineHeight, 1), 1, mostLines);
-    d->shown = fitted(d->current->text, d->text->font(), room, lines);
+    d->shown = ui::fitText(d->current->text, d->text->font(), room, lines);
     if (d->text->text() != d->shown) {
         d->text->setText(d->shown);
         setAccessibleName(d->shown);

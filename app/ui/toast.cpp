@@ -8,12 +8,20 @@
 #include "ui/text.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
+
+namespace {
+
+// The most lines a toast shows; fewer when the window is short.
+constexpr int mostLines = 4;
+
+} // namespace
 
 void showToast(const QString& text, const ToastStyle& style)
 {
@@ -74,9 +82,8 @@ void Toast::show(const QString& text, const ToastStyle& style, NoticeOwner owner
     label_->setPalette(palette);
     update();
     label_->setFont(styles::dmSansFont(style.fontPixelSize));
-    label_->setText(text);
-    setAccessibleName(text);
-    place();
+    text_ = text;
+    place(); // the text as it fits
     QWidget::show();
     raise();
     timer_->start(style.duration);
@@ -108,6 +115,16 @@ void Toast::place()
         return;
     const int maxWidth = std::max(120, area->width() * 4 / 5);
     label_->setMaximumWidth(maxWidth - 48);
+    // A few lines at most, and never more than a third of the window: a longer text is cut with "…".
+    const QMargins margins = layout()->contentsMargins();
+    const int lineHeight = QFontMetrics(label_->font()).lineSpacing();
+    const int room = area->height() / 3 - margins.top() - margins.bottom();
+    const int lines = std::clamp(room / std::max(lineHeight, 1), 1, mostLines);
+    const QString shown = fitText(text_, label_->font(), maxWidth - 48 - 4, lines);
+    if (label_->text() != shown) {
+        label_->setText(shown);
+        setAccessibleName(shown);
+    }
     adjustSize();
     const QSize size = sizeHint().boundedTo(QSize(maxWidth, area->height()));
     resize(size);

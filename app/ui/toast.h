@@ -1,5 +1,6 @@
 #pragma once
-// Short notices in a rounded box near the bottom of the window; they do not take input.
+// Short notices in a rounded box near the bottom of the window; they do not take input. A toast takes
+// at most a few lines: a longer text is shown cut at the end of its last line, with "…", whatever its size.
 
 #include "ui/notice_owner.h"
 
@@ -32,6 +33,7 @@ public:
     void show(const QString& text, const ToastStyle& style, NoticeOwner owner = {});
     // Hides the toast when it gives way to a notice of `newer`.
     void giveWay(const NoticeOwner& newer, bool newerReplacesOwn = false);
+    // The text as shown (cut to fit the toast); empty when none is shown.
     QString text() const;
     bool isShowing() const;
 
@@ -41,6 +43,7 @@ protected:
 
 private:
     void place();
+    QString text_; // as given
     QColor background_;
     QLabel* label_ = nullptr;
     QTimer* timer_ = nullptr;

@@ -255,6 +255,14 @@ private slots:
             *row("422 message of 2 MB in markup") << int(call) << 422 << "{\"message\":\"" + page + "\"}"
                                                   << prefix + "The server did not accept the values sent (error 422).";
             *row("500 JSON of 2 MB without a message") << int(call) << 500 << "{\"trace\":\"" + words + "\"}" << problem;
+            // A "message" that is not text is read as field errors are, else the status says it.
+            *row("422 message as an object") << int(call) << 422 << QByteArray(R"({"message":{"note":"The record is closed."}})")
+                                             << prefix + "The record is closed.";
+            *row("422 message as a list") << int(call) << 422 << QByteArray(R"({"message":["one","two"]})") << prefix + "one";
+            *row("422 message as a nested object") << int(call) << 422 << QByteArray(R"({"message":{"text":{"deeper":1}}})")
+                                                   << prefix + "The server did not accept the values sent (error 422).";
+            *row("422 message as a number") << int(call) << 422 << QByteArray(R"({"message":42})")
+                                            << prefix + "The server did not accept the values sent (error 422).";
         }
         // A call judged by its status reads any reply; the generic create takes only JSON as the server's.
         QTest::newRow("post: 500 HTML page of 2 MB") << int(Call::Post) << 500 << page << problem;

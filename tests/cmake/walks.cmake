@@ -24,3 +24,7 @@ quenridge_add_test(tst_signout_walk SOURCES ui/tst_signout_walk.cpp ui/screen_wa
 # machine's locale.
 quenridge_add_test(tst_locale_walk SOURCES ui/tst_locale_walk.cpp ui/screen_walk.h
   LIBS app_shell ${walk_modules} test_screenshot)
+# Every screen over server texts of any size and shape (2 MB, long words, pages, structures): what each
+# place lays out is a few lines' worth, no widget covers the window, no markup is shown.
+quenridge_add_test(tst_server_text_walk SOURCES ui/tst_server_text_walk.cpp ui/screen_walk.h
+  LIBS app_shell ${walk_modules} test_screenshot)

@@ -120,6 +120,33 @@ private slots:
         QTRY_VERIFY(!root->toast()->isShowing());
     }
 
+    // A toast of any size takes a few lines of the window, cut with "…", and costs what it shows.
+    void toastTakesAFewLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString words;
+        while (words.size() < 2 * 1024 * 1024)
+            words += QStringLiteral("Login successful! Welcome a user with a long name. ");
+        QTest::newRow("5,000 characters of words") << words.left(5000);
+        QTest::newRow("2 MB of words") << words;
+        QTest::newRow("5,000 without a space") << QString(5000, u'W');
+        QTest::newRow("many short lines") << QStringLiteral("line\n").repeated(500);
+    }
+    void toastTakesAFewLines()
+    {
+        QFETCH(QString, text);
+        auto root = makeRoot(QSize(900, 900));
+        components::displayToast(text, components::ToastStates::SUCCESS);
+        QVERIFY(root->toast()->isShowing());
+        const QString shown = root->toast()->text();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown.right(40)));
+        QVERIFY(shown.count(u'\n') < 4);
+        QVERIFY(shown.size() < 400);
+        QVERIFY2(root->toast()->height() <= 900 / 3, qPrintable(QString::number(root->toast()->height())));
+        QVERIFY(root->toast()->width() <= 900);
+        QCOMPARE(root->toast()->accessibleName(), shown);
+    }
+
     void messageBarsWaitTheirTurn()
     {
         auto root = makeRoot(QSize(600, 400));

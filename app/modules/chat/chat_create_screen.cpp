@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/server_text.h"
 #include "modules/chat/chat_list_users.h"
 #include "modules/chatV2/chat_credentials.h"
 #include "modules/chatV2/chat_icons.h"
@@ -213,7 +214,9 @@ void ChatCreateScreen::handleFrame(const boost::json::object& frame)
         else
             delete screen;
     } else if (event == QLatin1String("error")) {
-        const QString text = data && !data->is_null() ? json::textOf(*data) : QStringLiteral("Unknown error");
+        // The server's words, a few lines at most and never markup or a structure.
+        const QString said = data ? servertext::wordsOf(*data) : QString();
+        const QString text = said.isEmpty() ? QStringLiteral("Unknown error") : said;
         trace(QStringLiteral("❌ [ChatCreate] Server error: %1").arg(text));
         // It names no request: the room request stays out until its answer, its time-out or a reconnect.
         error_ = text;
@@ -461,7 +464,7 @@ void ChatCreateScreen::rebuild()
     if (loading_) {
         area_->setCurrentIndex(0);
     } else if (error_) {
-        errorLabel_->setText(*error_);
+        ui::setServerText(errorLabel_, *error_, 4, QStringLiteral("Unknown error"));
         area_->setCurrentIndex(1);
     } else if (shownUsers_.empty()) {
         emptyLabel_->setText(searching_ ? QStringLiteral("No users found") : QStringLiteral("No users available"));

@@ -3,6 +3,7 @@
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/server_text.h"
 #include "modules/chatV2/chat_credentials.h"
 #include "modules/chatV2/chat_icons.h"
 #include "modules/chatV2/chat_parts.h"
@@ -178,8 +179,10 @@ void ChatListUsers::_handleWebSocketMessage(const boost::json::object& frame)
     if (!event || *event != QLatin1String("error"))
         return;
     // It names no request: the room request stays out until its answer, its time-out or a reconnect.
+    // The server's words, a few lines at most and never markup or a structure.
     const auto* data = frame.if_contains("data");
-    snack(QStringLiteral("Error: ") + (data && !data->is_null() ? json::textOf(*data) : QStringLiteral("Unknown error")));
+    const QString said = data ? servertext::wordsOf(*data) : QString();
+    snack(QStringLiteral("Error: ") + (said.isEmpty() ? QStringLiteral("Unknown error") : said));
 }
 
 // ---- the view -----------------------------------------------------------------------------------

@@ -278,7 +278,7 @@ void ChatListScreen::rebuild()
     // Error banner.
     const bool showBanner = _errorMessage.has_value();
     if (showBanner)
-        bannerText_->setText(*_errorMessage);
+        ui::setServerText(bannerText_, *_errorMessage, 3, QStringLiteral("Unknown error"));
     const int target = showBanner ? banner_->sizeHint().height() : 0;
     if (banner_->maximumHeight() != target && bannerAnimation_->endValue().toInt() != target) {
         bannerAnimation_->stop();

@@ -1,5 +1,7 @@
 #include "modules/chatV2/chat_parts.h"
 
+#include "core/server_text.h"
+
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/dialogs.h"
@@ -89,7 +91,7 @@ QHBoxLayout* barRow(QWidget* screen, QWidget* bar, const QString& objectName, co
 
 ElidedLabel::ElidedLabel(QString text, QWidget* parent)
     : QLabel(parent)
-    , full_(std::move(text))
+    , full_(servertext::cut(text, ui::oneLineLimit)) // more than one line can show is never kept
 {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -100,8 +102,8 @@ ElidedLabel::ElidedLabel(QString text, QWidget* parent)
 
 void ElidedLabel::setFullText(const QString& text)
 {
-    full_ = text;
-    setAccessibleName(text);
+    full_ = servertext::cut(text, ui::oneLineLimit);
+    setAccessibleName(full_);
     elide();
 }
 

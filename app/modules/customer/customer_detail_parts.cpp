@@ -68,10 +68,10 @@ void setBoxText(QLabel* value, const QString& text)
 {
     if (!value)
         return;
-    value->setText(text);
+    ui::setPlainText(value, text);
     // Read out as "Caption: value", or the value alone in a box without a caption.
     const QString caption = value->property("caption").toString();
-    value->setAccessibleName(caption.isEmpty() ? text : caption + QStringLiteral(": ") + text);
+    value->setAccessibleName(caption.isEmpty() ? value->text() : caption + QStringLiteral(": ") + value->text());
 }
 
 QLabel* heading(const QString& text, int size)

@@ -4,6 +4,7 @@
 #include "Api/api_types.h"
 #include "Api/request_support.h"
 #include "core/detach.h"
+#include "core/server_text.h"
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
@@ -23,7 +24,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -129,10 +129,10 @@ void CustomerTicketCard::bind(const boost::json::object& record, int position)
 {
     bindCommon(record, position);
     const QString subject = json::textOr(record, "subject", QStringLiteral("N/A"));
-    subjectText_ = subject;
+    subjectText_ = servertext::cut(subject, ui::plainTextLimit);
     elideSubject();
-    subject_->setAccessibleName(subject);
-    ui::setPlainToolTip(subject_, subject);
+    subject_->setAccessibleName(subjectText_);
+    ui::setPlainToolTip(subject_, subjectText_);
 }
 
 void CustomerTicketCard::resizeEvent(QResizeEvent* event)
@@ -145,21 +145,7 @@ void CustomerTicketCard::elideSubject()
 {
     // At most two lines; the second cut with an ellipsis when the subject runs on.
     const int room = std::max(40, width() - 28);
-    QTextLayout layout(subjectText_, subject_->font());
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(room);
-        if (lines.size() == 1)
-            lines << QFontMetrics(subject_->font()).elidedText(subjectText_.mid(line.textStart()), Qt::ElideRight, room);
-        else
-            lines << subjectText_.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    subject_->setText(lines.join(u'\n'));
+    subject_->setText(ui::fitLines(subjectText_, subject_->font(), room, 2).join(u'\n'));
 }
 
 QString CustomerTicketCard::subject() const

@@ -239,8 +239,8 @@ void EmployeeCard::bind(const boost::json::object& record, int position)
     roles_->setText(roles);
     roles_->setAccessibleName(roles);
     const QString address = EmployeesViewScreen::addressOf(record);
-    address_->setText(address);
-    address_->setAccessibleName(address);
+    ui::setPlainText(address_, address);
+    address_->setAccessibleName(address_->text());
     relayout();
 }
 

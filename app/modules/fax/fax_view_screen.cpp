@@ -493,8 +493,8 @@ void FaxCard::bind(const RecordMap& faxGroup)
     title_->setAlignment(start);
     total_->setAlignment(start);
     const QString title = FaxViewScreen::titleOf(group_);
-    title_->setText(title);
-    title_->setAccessibleName(title);
+    title_->setText(ui::firstLine(title)); // one line, of a length a card can show
+    title_->setAccessibleName(title_->text());
     ui::setPlainToolTip(title_, title);
     fillBox(status_, screen_->faxStateOptions, ::json::textOr(group_, "status", QString()));
     fillBox(owner_, screen_->employeeOptions, ::json::textOr(group_, "assigned_to", QString()));

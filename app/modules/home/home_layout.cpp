@@ -4,6 +4,7 @@
 
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "core/server_text.h"
 #include "core/session.h"
 #include "modules/home/home_values.h"
 #include "modules/home/home_widgets.h"
@@ -528,7 +529,8 @@ void HomeScreenBase::updateHeader()
     view_->avatar->setCursor(signedIn ? Qt::PointingHandCursor : Qt::ArrowCursor);
 
     const auto name = CacheHelper::getData(QStringLiteral("name"));
-    view_->name->setText(name ? CacheHelper::textOf(*name).toUpper() : QString());
+    // The name as words (never markup or a structure), a few lines' worth at most.
+    view_->name->setText(name ? servertext::words(CacheHelper::textOf(*name)).toUpper() : QString());
     view_->name->setMaximumWidth(qMax(1, int(width() * 0.4)));
 }
 

@@ -1,9 +1,11 @@
 #include "modules/home/home_widgets.h"
 
 #include "core/http.h"
+#include "core/server_text.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 #include "ui/style_roles.h"
+#include "ui/text.h"
 #include "widgets/container/asset_image.h"
 
 #include <QCache>
@@ -15,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVariantAnimation>
 
@@ -146,7 +147,7 @@ ElidedText::ElidedText(QString text, int maxLines, QWidget* parent)
     , maxLines_(maxLines)
     , color_(ColorManager::black)
 {
-    setAccessibleName(text_);
+    setAccessibleName(servertext::cut(text_, servertext::wordsLimit));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -155,7 +156,7 @@ void ElidedText::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
-    setAccessibleName(text_);
+    setAccessibleName(servertext::cut(text_, servertext::wordsLimit));
     updateGeometry();
     update();
 }
@@ -168,36 +169,16 @@ void ElidedText::setColor(const QColor& color)
 
 QStringList ElidedText::lines(int width) const
 {
-    QStringList out;
     if (text_.isEmpty() || width <= 0)
-        return out;
-    QTextLayout layout(text_, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (out.size() + 1 == maxLines_) {
-            // The last line takes the rest of the text, cut with an ellipsis.
-            const QString rest = text_.mid(line.textStart());
-            out.append(QFontMetrics(font()).elidedText(rest.simplified(), Qt::ElideRight, width));
-            break;
-        }
-        out.append(text_.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return out;
+        return {};
+    return ui::fitLines(text_, font(), width, maxLines_);
 }
 
 QSize ElidedText::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int natural = metrics.horizontalAdvance(text_) + 2;
+    // Wider than a few thousand pixels is never shown: only as much of the text is measured.
+    const int natural = metrics.horizontalAdvance(servertext::head(text_, 2000).toString()) + 2;
     const int width = qMin(natural, maximumWidth());
     return {width, heightForWidth(width)};
 }

@@ -375,7 +375,7 @@ QStringList LeadForm::selectedNames() const
 
 void LeadForm::refreshOwners()
 {
-    owners_->setText(selectedNames().join(QStringLiteral(", ")));
+    ui::setPlainText(owners_, selectedNames().join(QStringLiteral(", ")));
     QMenu* menu = ownerChoices_;
     menu->clear();
     const auto& source = leads::ownersAreEmployees(assignTypeValue_.value_or(QString())) ? employees_ : teams_;

@@ -3,6 +3,7 @@
 #include "core/detach.h"
 #include "core/http.h"
 #include "core/json.h"
+#include "core/server_text.h"
 #include "core/session.h"
 #include "generated/l10n.h"
 #include "modules/home/signed_in/home_screen.h"
@@ -539,7 +540,9 @@ void LoginScreen::onLoginSuccess(LoginModel model, session::Work work)
     }
     detach(CacheHelper::saveData(QStringLiteral("roles"), QString::fromStdString(json::serialize(user.roles)), work));
     detach(CacheHelper::saveData(QStringLiteral("token"), user.token, work));
-    components::displayToast(QStringLiteral("Login successful! Welcome %1.").arg(user.name.isEmpty() ? QStringLiteral("User") : user.name),
+    // The name as words ("User" for a name that says nothing in words); the toast fits them to its lines.
+    const QString said = servertext::words(user.name);
+    components::displayToast(QStringLiteral("Login successful! Welcome %1.").arg(said.isEmpty() ? QStringLiteral("User") : said),
                              components::ToastStates::SUCCESS);
     Session& session = Session::instance();
     session.setUser({.id = user.id, .name = user.name, .email = user.email});

@@ -2,6 +2,7 @@
 
 #include "core/detach.h"
 #include "core/logging.h"
+#include "core/server_text.h"
 #include "modules/home/home_values.h"
 #include "modules/logs/log_archive.h"
 #include "modules/logs/log_file_list.h"
@@ -80,12 +81,21 @@ QStringList listLogFiles(const QString& folder)
     return found;
 }
 
-std::optional<QString> readText(const QString& path)
+// A log file's text, and the text the log dialog shows of it: each line longer than
+// LogScreen::shownLineLimit cut with "…" (a refused request's whole reply may be one line).
+struct LogText {
+    QString whole;
+    QString shown;
+};
+
+std::optional<LogText> readText(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    LogText text{QString::fromUtf8(file.readAll()), {}};
+    text.shown = LogScreen::shownText(text.whole);
+    return text;
 }
 
 // `tone` names the button's colour in the log looks.
@@ -325,14 +335,15 @@ QCoro::Task<> LogScreen::_downloadAsZip()
 QCoro::Task<> LogScreen::viewFile(QString path)
 {
     QPointer<LogScreen> self(this);
-    QFuture<std::optional<QString>> reading = QtConcurrent::run(readText, path);
-    const std::optional<QString> text = co_await reading;
+    // Read and cut off the interface thread: a file of any size and lines of any length cost it nothing.
+    QFuture<std::optional<LogText>> reading = QtConcurrent::run(readText, path);
+    const std::optional<LogText> text = co_await reading;
     if (!text) {
         qCWarning(lcShell).noquote() << "Could not read" << path;
         co_return;
     }
     if (self)
-        _showLogDialog(QFileInfo(path).fileName(), *text);
+        _showLogDialog(QFileInfo(path).fileName(), text->whole, text->shown);
 }
 
 QCoro::Task<> LogScreen::shareFile(QString path)
@@ -341,7 +352,24 @@ QCoro::Task<> LogScreen::shareFile(QString path)
     co_await shareFiles(this, QStringList(path), text);
 }
 
-void LogScreen::_showLogDialog(const QString& fileName, const QString& text)
+QString LogScreen::shownText(QStringView text)
+{
+    QString shown;
+    shown.reserve(std::min<qsizetype>(text.size(), 1 << 20));
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype end = text.indexOf(u'\n', from);
+        const bool last = end < 0;
+        if (last)
+            end = text.size();
+        shown += servertext::cut(text.sliced(from, end - from), shownLineLimit);
+        if (!last)
+            shown += u'\n';
+        from = end + 1;
+    }
+    return shown;
+}
+
+void LogScreen::_showLogDialog(const QString& fileName, const QString& text, const QString& shown)
 {
     auto* dialog = new ui::AlertDialog;
     dialog->setProperty("logDialog", true);
@@ -354,7 +382,7 @@ void LogScreen::_showLogDialog(const QString& fileName, const QString& text)
     content->setObjectName(QStringLiteral("logDialogText"));
     content->setReadOnly(true);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    content->setPlainText(text);
+    content->setPlainText(shown); // "Copy" takes the whole text
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(12);
     content->setFont(mono);

@@ -30,7 +30,8 @@ public:
     QCoro::Task<> _shareLogs();
     QCoro::Task<> _clearLogs();
     QCoro::Task<> _downloadAsZip();
-    // The file's whole text in a dialog.
+    // The file's text in a dialog, each line cut to shownLineLimit characters; its "Copy" takes the
+    // whole text.
     QCoro::Task<> viewFile(QString path);
     QCoro::Task<> shareFile(QString path);
     // Adds the file to the selection, or removes it when it shows as selected.
@@ -44,11 +45,16 @@ public:
     bool isTicked(const QString& path) const;
     QListView* fileList() const { return list_; }
 
+    // The most characters of a log line the dialog shows, the ellipsis included (a dozen lines or so).
+    static constexpr qsizetype shownLineLimit = 1000;
+    // The text as the dialog shows it: each line longer than shownLineLimit cut with "…".
+    static QString shownText(QStringView text);
+
     // The archive "Export as ZIP" writes: the temporary folder and "selected_logs.zip".
     static QString zipPath();
 
 private:
-    void _showLogDialog(const QString& fileName, const QString& text);
+    void _showLogDialog(const QString& fileName, const QString& text, const QString& shown);
     void showMessage(const QString& text);
 
     QStringList logs_;

@@ -1,6 +1,7 @@
 #include "modules/service_contact/service_contact_view_screen.h"
 
 #include "core/json.h"
+#include "core/server_text.h"
 #include "modules/service_contact/service_contact_screens.h"
 #include "shared/assets/asset_names.h"
 #include "shared/list/record_list_model.h"
@@ -97,7 +98,8 @@ ServiceContactCard::ServiceContactCard(QWidget* parent)
 
 void ServiceContactCard::bind(const boost::json::object& record, int)
 {
-    const QString company = json::textOr(record, "company_name", QStringLiteral("N/A"));
+    // More than a label shows is never kept.
+    const QString company = servertext::cut(json::textOr(record, "company_name", QStringLiteral("N/A")), ui::plainTextLimit);
     company_->setProperty("plainText", company);
     company_->setAccessibleName(company);
     elideCompany();
@@ -119,17 +121,7 @@ void ServiceContactCard::elideCompany()
     // Two lines at most in the width the card gives (350 at most), cut with an ellipsis.
     const QString company = company_->property("plainText").toString();
     const int width = std::min(350, std::max(40, this->width() - 40));
-    const QFontMetrics metrics(company_->font());
-    const auto lines = [&](const QString& text) {
-        return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, text).height() / metrics.lineSpacing();
-    };
-    QString shown = company;
-    if (lines(company) > 2) {
-        while (shown.size() > 1 && lines(shown + QStringLiteral("…")) > 2)
-            shown.chop(1);
-        shown = shown.trimmed() + QStringLiteral("…");
-    }
-    company_->setText(shown);
+    company_->setText(ui::fitText(company, company_->font(), width, 2));
 }
 
 QString ServiceContactCard::value(const QString& part) const

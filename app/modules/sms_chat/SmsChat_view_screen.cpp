@@ -361,15 +361,16 @@ void SmsCard::bind(const RecordMap& chatgroup)
         label->setAlignment(start | Qt::AlignVCenter);
     preview_->setAlignment(start | Qt::AlignTop);
     const QString title = SmschatViewScreen::titleOf(chatgroup);
-    title_->setText(title);
-    title_->setAccessibleName(title);
+    // One line each, of a length a card can show.
+    title_->setText(ui::firstLine(title));
+    title_->setAccessibleName(title_->text());
     date_->setText(SmschatViewScreen::dateOf(chatgroup));
-    owner_->setText(SmschatViewScreen::ownerOf(chatgroup));
+    owner_->setText(ui::firstLine(SmschatViewScreen::ownerOf(chatgroup)));
     const SmsStatus status = smsStatus(chatgroup.if_contains("status"));
     status_->setText(status.name);
     // The badge's colour follows the status: one look per status in the style sheet.
     ui::setState(status_, "status", status.name.toLower());
-    sender_->setText(SmschatViewScreen::senderOf(chatgroup));
+    sender_->setText(ui::firstLine(SmschatViewScreen::senderOf(chatgroup)));
     previewText_ = SmschatViewScreen::previewOf(chatgroup);
     preview_->setAccessibleName(previewText_);
     preview_->setText(elidedLines(previewText_, preview_->fontMetrics(), preview_->width(), 2));

@@ -281,7 +281,7 @@ void TaskDetailsScreen::refreshAttributes()
         const auto* id = record_.if_contains(key);
         for (auto& [name, text] : attributes_)
             if (name == QLatin1String(label) && id && !id->is_null())
-                text->setText(getUserNameById(json::textOf(*id)));
+                ui::setPlainText(text, getUserNameById(json::textOf(*id)));
     }
 }
 

@@ -202,7 +202,7 @@ void TicketDetailsScreen::refreshValues()
         owners << getEmployeeName(json::textOf(*employee));
     if (const auto* team = record.if_contains("team_id"))
         owners << getTeamName(json::textOf(*team));
-    owners_->setText(owners.join(u'\n'));
+    ui::setPlainText(owners_, owners.join(u'\n'));
     const auto* updator = record.if_contains("updator_id");
     const std::int64_t updatorId = updator ? json::toInteger(*updator).value_or(0) : 0;
     if (auto* updated = findChild<TextCustomfield*>(QStringLiteral("Updated By")))

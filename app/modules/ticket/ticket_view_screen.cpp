@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/server_text.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/ticket/ticket_create_screen.h"
@@ -125,7 +126,7 @@ public:
         : names_(std::move(names))
     {
         setObjectName(QStringLiteral("owners"));
-        setAccessibleName(names_.join(QStringLiteral(", ")));
+        setAccessibleName(servertext::cut(names_.join(QStringLiteral(", ")), ui::plainTextLimit));
         setFixedSize(int(names_.size() - 1) * 30 + 34 + 4, 38);
     }
 

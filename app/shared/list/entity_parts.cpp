@@ -1,6 +1,7 @@
 #include "shared/list/entity_parts.h"
 
 #include "core/json.h"
+#include "core/server_text.h"
 #include "modules/login/progress_indicator.h"
 #include "shared/components/components.h"
 #include "shared/network/styles/colors.h"
@@ -80,7 +81,7 @@ QLabel* label(const QString& text, int pixelSize, int weight, const QColor& colo
     label->setFont(styles::dmSansFont(pixelSize, weight));
     label->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;")
                              .arg(styles::css(color.isValid() ? color : ColorManager::black)));
-    label->setAccessibleName(text);
+    label->setAccessibleName(label->text()); // as bounded as what it shows
     return label;
 }
 
@@ -113,9 +114,9 @@ bool ElidedLabel::eventFilter(QObject* watched, QEvent* event)
 
 void ElidedLabel::setFullText(const QString& text)
 {
-    full_ = text;
-    setAccessibleName(text);
-    label_->setAccessibleName(text);
+    full_ = servertext::cut(text, ui::oneLineLimit); // more than one line can show is never kept
+    setAccessibleName(full_);
+    label_->setAccessibleName(full_);
     updateGeometry();
     elide();
 }

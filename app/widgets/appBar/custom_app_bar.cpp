@@ -1,6 +1,7 @@
 #include "widgets/appBar/custom_app_bar.h"
 
 #include "core/http.h"
+#include "core/server_text.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "Api/api_request.h"
@@ -161,7 +162,7 @@ CustomAppBar::CustomAppBar(std::optional<QString> orgLogo, int notificationCount
         name_ = ui::plainLabel({}, this);
         name_->setTextFormat(Qt::PlainText);
         if (const auto stored = CacheHelper::getData(QStringLiteral("organizationName")))
-            name_->setText(CacheHelper::textOf(*stored).toUpper());
+            ui::setServerText(name_, servertext::words(CacheHelper::textOf(*stored)).toUpper(), 1);
         name_->setAlignment(Qt::AlignCenter);
         name_->setFont(styles::dmSansFont(12, 500));
         ui::setRole(name_, "app-bar-name");

@@ -3,6 +3,7 @@
 #include "core/detach.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
+#include "core/server_text.h"
 #include "modules/home/home_values.h"
 #include "modules/notification/notification_icon_with_count.h"
 #include "shared/components/components.h"
@@ -50,7 +51,7 @@ class BarTitle : public QWidget {
 public:
     BarTitle(QString text, int pixelSize, QWidget* parent)
         : QWidget(parent)
-        , text_(std::move(text))
+        , text_(servertext::cut(text, ui::oneLineLimit)) // more than any bar can show is never kept
         , font_(styles::dmSerifFont(pixelSize))
     {
         setObjectName(QStringLiteral("barTitle"));

@@ -2,6 +2,7 @@
 
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/server_text.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "generated/l10n.h"
@@ -21,6 +22,7 @@
 #include "ui/direction.h"
 #include "ui/icons.h"
 #include "ui/style_roles.h"
+#include "ui/text.h"
 #include "widgets/container/asset_image.h"
 #include "widgets/drawer/cubit_app_scope.h"
 
@@ -32,7 +34,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTextLayout>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -192,8 +193,9 @@ public:
         setFont(font);
         setAccessibleName(text_);
         const QFontMetrics metrics(font);
-        const int width = std::min(maxWidth, metrics.horizontalAdvance(text_) + 2);
-        lines_ = layoutLines(width);
+        // Only as much of the text as two lines of `maxWidth` can show is measured and laid out.
+        const int width = std::min(maxWidth, metrics.horizontalAdvance(servertext::head(text_, maxWidth).toString()) + 2);
+        lines_ = ui::fitLines(text_, font, width, 2);
         setFixedSize(std::max(width, 1), std::max<int>(1, int(lines_.size())) * metrics.lineSpacing());
     }
 
@@ -212,26 +214,6 @@ protected:
     }
 
 private:
-    QStringList layoutLines(int width) const
-    {
-        QStringList lines;
-        QTextLayout layout(text_, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (lines.size() == 1) { // the last line allowed takes the rest, cut with an ellipsis
-                lines.append(fontMetrics().elidedText(text_.mid(line.textStart()), Qt::ElideRight, width));
-                break;
-            }
-            lines.append(text_.mid(line.textStart(), line.textLength()).trimmed());
-        }
-        layout.endLayout();
-        return lines;
-    }
-
     QString text_;
     bool fromRight_;
     QStringList lines_;
@@ -450,8 +432,10 @@ QWidget* SideMenuDrawer::buildOrganisationBlock()
     // The name, upper-cased, on at most two lines, at the start side given by the stored language.
     auto showName = [block, layout] {
         const bool arabic = CacheHelper::getString(QStringLiteral("lang")) == QStringLiteral("ar");
-        auto* name = new TwoLineText(CacheHelper::getString(QStringLiteral("organizationName")).value_or(QString()).toUpper(),
-                                     styles::dmSerifFont(22, 700), 150, arabic, block);
+        // The name as words (never markup or a structure), a few lines' worth at most.
+        auto* name = new TwoLineText(
+            servertext::words(CacheHelper::getString(QStringLiteral("organizationName")).value_or(QString())).toUpper(),
+            styles::dmSerifFont(22, 700), 150, arabic, block);
         name->setObjectName(QStringLiteral("organisationName"));
         layout->setContentsMargins(arabic ? 0 : 15, 0, arabic ? 15 : 0, 0);
         layout->addWidget(name, 0, (arabic ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);

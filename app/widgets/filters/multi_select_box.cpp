@@ -207,7 +207,7 @@ void MultiSelectBox::refresh()
         lines.last() += QStringLiteral("…");
     }
     const bool none = lines.isEmpty();
-    text_->setText(none ? QStringLiteral("Select ") + title_ : lines.join(u'\n'));
+    ui::setPlainText(text_, none ? QStringLiteral("Select ") + title_ : lines.join(u'\n'));
     ui::a11y::setValue(this, none ? QString() : lines.join(QStringLiteral(", ")));
     setMinimumHeight(text_->sizeHint().height() + 20);
     ui::setState(text_, "placeholder", none);
