@@ -8,3 +8,5 @@ quenridge_add_test(tst_chat_paging SOURCES modules/chat/tst_chat_paging.cpp modu
 quenridge_add_test(tst_chat_late_answers SOURCES modules/chat/tst_chat_late_answers.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
 # What a room settles after the user moved on: the seen mark as it closes, a send stored after it was given back.
 quenridge_add_test(tst_chat_settles SOURCES modules/chat/tst_chat_settles.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
+# A seeded walk of the user's acts against every way the peer meets each request, checked whenever the world settles.
+quenridge_add_test(tst_chat_walk SOURCES modules/chat/tst_chat_walk.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
