@@ -212,7 +212,7 @@ void ChatScreen::_clearChatData()
     sends_.clear();
     currentSend_ = 0;
     membersAgain_ = false;
-    newestTimedOut_ = false;
+    newestTimeOuts_ = 0;
     deletionsToLearn_.clear();
 }
 
@@ -243,10 +243,12 @@ void ChatScreen::_getLastMessages()
     ChatAnswerHandler onAnswer = [self, generation](ChatRequestEnd end, const boost::json::object* answer) {
         if (!self || generation != self->loadingGeneration_)
             return;
-        if (end == ChatRequestEnd::Answered && answer)
+        if (end == ChatRequestEnd::Answered && answer) {
+            self->newestTimeOuts_ = 0;
             self->_handleWebSocketMessage(*answer);
-        else if (end == ChatRequestEnd::TimedOut)
+        } else if (end == ChatRequestEnd::TimedOut) {
             self->loadingTimedOut();
+        }
         // Lost with its connection, or never out: asked again once the next one is registered (catchUp).
     };
     if (sendRoomEvent("GetLastMessagesInRoom", {}, std::move(onAnswer)))
@@ -263,8 +265,8 @@ void ChatScreen::loadingTimedOut()
     trace(QStringLiteral("⏰ [ChatScreen] Loading timed out"));
     _isLoading = false;
     catchingUp_ = false;
-    // The reconnect its time-out caused does not ask again at once: the user's next visit does.
-    newestTimedOut_ = true;
+    // The reconnect its time-out caused asks again only for what it owes: the user's next visit does.
+    ++newestTimeOuts_;
     emit messagesChanged();
 }
 
@@ -671,8 +673,13 @@ void ChatScreen::catchUp()
     }
     for (auto& deletion : std::exchange(deletionsToLearn_, {}))
         learnDeletion(deletion.removed, deletion.listGeneration);
-    if (std::exchange(newestTimedOut_, false))
+    // After a newest page that timed out, the page is asked again only for a send whose outcome it
+    // tells, and after two in a row not at all: nothing is then out, so no time-out retires again.
+    const bool owed = std::any_of(sends_.begin(), sends_.end(), [](const Send& s) { return s.lost || s.timedOut; });
+    if (newestTimeOuts_ >= 2 || (newestTimeOuts_ == 1 && !owed)) {
+        newestTimeOuts_ = 0;
         return;
+    }
     if (_messages.isEmpty()) {
         _getLastMessages();
         return;
@@ -693,9 +700,11 @@ void ChatScreen::askCatchUpPage(const char* event, boost::json::object data, int
         if (!data || !data->is_array()) {
             // Not caught up: the next registration tries again; a send lost meanwhile keeps its own wait.
             self->catchingUp_ = false;
-            self->newestTimedOut_ = end == ChatRequestEnd::TimedOut;
+            if (end == ChatRequestEnd::TimedOut)
+                ++self->newestTimeOuts_;
             return;
         }
+        self->newestTimeOuts_ = 0;
         QList<ChatMessageEntry> page = parseMessages(data->get_array());
         sortByTimestamp(page);
         self->mergeById(std::move(page));

@@ -266,7 +266,7 @@ private:
     std::optional<quint64> pagingHeldAt_;
     void pagingEnded(int generation); // the request went unanswered
     bool membersAgain_ = false;       // the members request went with its connection
-    bool newestTimedOut_ = false;     // the newest page timed out: the reconnect it caused does not ask again
+    int newestTimeOuts_ = 0;          // newest pages timed out in a row: the reconnects they cause ask again at most once
     int catchUps_ = 0;                // catch-ups begun
     bool reregistered_ = false;       // the opener's token is no longer used
     bool catchingUp_ = false;         // a newest page merged by id, not replacing the list

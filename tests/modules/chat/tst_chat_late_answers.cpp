@@ -460,7 +460,7 @@ private slots:
     // within one wait of the tap, and nothing of it reaches the server.
     void sendEndsToldWhateverEndsItsConnection_data()
     {
-        QTest::addColumn<QString>("end");   // "A's time-out", "dropped" or "retired" (after B went out)
+        QTest::addColumn<QString>("end");   // "A's time-out"; after B went out "dropped", "retired" or "stays away"
         QTest::addColumn<bool>("stored");   // the server stored "hello"
         QTest::addColumn<bool>("attached"); // "hello" carries a photo and a file
         QTest::addColumn<QString>("told");  // the notice, "" for none

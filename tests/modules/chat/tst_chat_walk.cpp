@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -91,15 +92,15 @@ class TestChatWalk : public QObject {
             const int roll = int(rng.bounded(100));
             const bool refusable = event == QLatin1String("BroadcastMessage") || event == QLatin1String("DeleteMessageInRoom") ||
                 event == QLatin1String("GetUsersInRoom");
-            if (roll < 8)
+            if (roll < 10)
                 fate = Fate::Held;
-            else if (roll < 14)
+            else if (roll < 15)
                 fate = Fate::Never;
             else if (roll < 20 && refusable)
                 fate = Fate::Refused;
-            else if (roll < 24)
+            else if (roll < 26)
                 fate = Fate::DropBefore;
-            else if (roll < 28)
+            else if (roll < 32)
                 fate = Fate::DropAfter;
         }
         if (event == QLatin1String("GetUsersInRoom")) {
@@ -107,6 +108,9 @@ class TestChatWalk : public QObject {
             const auto* roomId = data && data->is_object() ? data->get_object().if_contains("room") : nullptr;
             membersFates.append({roomId ? json::textOf(*roomId) : QString(), fate});
         }
+        if (fate == Fate::Held) // answered slowly within its wait, or late past it
+            QTimer::singleShot(int(rng.bounded(int(walkWait.count()) / 3, 2 * int(walkWait.count()))), &chat->peer(),
+                               [this] { chat->peer().releaseHeld(); });
         static const char* const names[] = {"answer", "never", "held", "refused", "drop before", "drop after"};
         log << QStringLiteral("    peer: %1 %2").arg(event, QLatin1String(names[int(fate)]));
         return fate;
@@ -201,7 +205,12 @@ class TestChatWalk : public QObject {
     void tapDetails()
     {
         ++tapsMade;
-        taps << WalkTap{room->roomIdText, int(membersFates.size()), int(notices->size()), false};
+        // A tap while the room's members are on their way waits for that same request.
+        int fatesBefore = int(membersFates.size());
+        for (const WalkTap& tap : taps)
+            if (!tap.opened && tap.room == room->roomIdText)
+                fatesBefore = std::min(fatesBefore, tap.fatesBefore);
+        taps << WalkTap{room->roomIdText, fatesBefore, int(notices->size()), false};
         room->_getRoomDetails();
     }
 
@@ -252,9 +261,17 @@ class TestChatWalk : public QObject {
             chat->manager->connect(chatSocketUrl(chat->peer().address(), QStringLiteral("chat/ws"), chat->peer().accessToken()));
             chat->manager->send(
                 WebSocketManager::registerFrame(user, user == QLatin1String("admin") ? adminChatToken : QStringLiteral("chat-staff-8c2a")));
-        } else if (roll < 88) {
+        } else if (roll < 83) {
             log << QStringLiteral("held answers come");
             chat->peer().releaseHeld();
+        } else if (roll < 88) {
+            // Sends in two rooms quickly: the second waits behind the first.
+            log << QStringLiteral("send, then another room and send there");
+            send(false, false);
+            const QString id = walkRooms[int(rng.bounded(qsizetype(walkRooms.size())))];
+            log << QStringLiteral("open room %1").arg(id);
+            openRoom(id);
+            send(rng.bounded(2) == 0, false);
         } else if (roll < 90) {
             const QString next = user == QLatin1String("admin") ? QStringLiteral("staff") : QStringLiteral("admin");
             log << QStringLiteral("sign out, sign in as %1").arg(next);
