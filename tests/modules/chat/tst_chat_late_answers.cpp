@@ -469,6 +469,7 @@ private slots:
         QTest::newRow("out, dropped, not stored") << "dropped" << false << true << "Message send timeout";
         QTest::newRow("out, retired, not stored") << "retired" << false << false << "Message send timeout";
         QTest::newRow("out, dropped, stored") << "dropped" << true << false << "";
+        QTest::newRow("out, dropped, the server stays away") << "stays away" << false << false << "Message send timeout";
     }
     void sendEndsToldWhateverEndsItsConnection()
     {
@@ -518,7 +519,9 @@ private slots:
             QTRY_COMPARE(chat->peer().received(event).size(), 2);
             QTest::qWait(int(std::max<qint64>(0, wait.count() + 100 - clock.elapsed())));
             QVERIFY(roomB->isSending());
-            if (end == QLatin1String("dropped"))
+            if (end == QLatin1String("stays away")) // no catch-up: its own wait, from the loss, gives it back
+                chat->peer().setRefuseConnections(true);
+            if (end != QLatin1String("retired"))
                 chat->peer().dropConnections();
             else
                 chat->manager->retire(QStringLiteral("a members request had no answer in time"));
@@ -536,6 +539,10 @@ private slots:
         QCOMPARE(roomB->selectedImages(), stored ? QStringList() : images);
         QCOMPARE(roomB->selectedFiles(), stored ? QStringList() : files);
         QCOMPARE(chat->peer().received(event).size(), behind ? 1 : 2);
+        if (end == QLatin1String("stays away")) {
+            chat->peer().setRefuseConnections(false);
+            chat->manager->resume();
+        }
         waitForReconnect(accepted);
         chat->peer().setSilentOn(event, false);
         chat->peer().setHeldOn(event, false);
