@@ -454,6 +454,17 @@ void AskCounter::countAt(const QString& what, qint64 at)
 {
     Asked& asked = asked_[what];
     ++asked.total;
+    if (!asked.recent.empty()) { // the previous request's time is the newest kept
+        const qint64 gap = at - asked.recent.back();
+        const bool steady = asked.runGap > 0 && gap >= steadyGap.count() && 3 * gap >= 2 * asked.runGap && 2 * gap <= 3 * asked.runGap;
+        if (steady) {
+            asked.worstRun = std::max(asked.worstRun, ++asked.run);
+        } else {
+            asked.runGap = gap >= steadyGap.count() ? gap : 0;
+            asked.run = asked.runGap > 0 ? 2 : 1;
+            asked.worstRun = std::max(asked.worstRun, asked.run);
+        }
+    }
     asked.recent.push_back(at);
     while (asked.recent.front() <= at - longWindow.count())
         asked.recent.pop_front();
@@ -476,6 +487,15 @@ AskCounter::Burst AskCounter::worst(std::chrono::milliseconds window) const
             burst = {it.key(), count};
     }
     return burst;
+}
+
+AskCounter::Burst AskCounter::steadiest(const QString& prefix) const
+{
+    Burst run;
+    for (auto it = asked_.constBegin(); it != asked_.constEnd(); ++it)
+        if (it.key().startsWith(prefix) && (it->worstRun > run.count || (it->worstRun == run.count && it.key() < run.what)))
+            run = {it.key(), it->worstRun};
+    return run;
 }
 
 // ---- endpoint sets --------------------------------------------------------------------------

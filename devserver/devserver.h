@@ -114,6 +114,11 @@ public:
     // The thing asked most often within any one window (shortWindow or longWindow), and how often
     // (none: nothing was asked).
     Burst worst(std::chrono::milliseconds window = shortWindow) const;
+    // The longest run of requests of one thing, among those whose names start with `prefix`, asked at a
+    // steady pace: each gap at least `steadyGap` and within a third of the run's first gap (none:
+    // nothing was asked twice so), and how many requests it holds.
+    static constexpr std::chrono::milliseconds steadyGap{40};
+    Burst steadiest(const QString& prefix = {}) const;
     void clear() { asked_.clear(); }
 
 private:
@@ -122,6 +127,9 @@ private:
         int worstShort = 0;
         int worstLong = 0;
         std::deque<qint64> recent; // the times of the requests within the long window, oldest first
+        qint64 runGap = 0;         // the first gap of the steady run going on (0: none)
+        int run = 1;               // the requests of that run
+        int worstRun = 1;
     };
     QHash<QString, Asked> asked_;
     QElapsedTimer clock_;

@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QRandomGenerator>
 #include <QUrlQuery>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -362,8 +363,30 @@ void ChatPeer::onText(QWebSocket* socket, const QString& text)
     server_.asked().count(QStringLiteral("chat ") + event);
     if (silent_.contains(event))
         return;
-    muted_ = answerLost_.contains(event) ? socket : nullptr;
-    holding_ = heldOn_.contains(event);
+    const Fate fate = fates_ && event != QLatin1String("Register") && event != QLatin1String("Ping") ? fates_(event, parsed.get_object())
+                                                                                                     : Fate::Answer;
+    if (fate == Fate::Never)
+        return;
+    if (fate == Fate::Refused) {
+        if (event == QLatin1String("BroadcastMessage"))
+            answer(socket, {{"event", "broadcast_message_response"}, {"msgid", nullptr}, {"status", false}});
+        else if (event == QLatin1String("DeleteMessageInRoom"))
+            answer(socket, {{"event", "delete_messages_in_room"}, {"success", false}});
+        else
+            answer(socket, {{"event", "error"}, {"data", "Refused"}});
+        return;
+    }
+    if (fate == Fate::DropBefore || fate == Fate::DropAfter) {
+        // The socket goes once this frame's handling is over, not under its own signal.
+        QTimer::singleShot(0, this, [this, socket] {
+            if (sockets_.contains(socket))
+                socket->abort();
+        });
+        if (fate == Fate::DropBefore)
+            return;
+    }
+    muted_ = answerLost_.contains(event) || fate == Fate::DropAfter ? socket : nullptr;
+    holding_ = heldOn_.contains(event) || fate == Fate::Held;
     handle(socket, event, parsed.get_object());
     muted_ = nullptr;
     holding_ = false;

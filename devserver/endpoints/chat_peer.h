@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class QWebSocket;
 class QWebSocketServer;
 
@@ -64,6 +66,13 @@ public:
     void setRoomAnswerName(const QString& name) { roomAnswerName_ = name; }
     // The server's clock runs this far from the machine's in the stamps of the messages it stores.
     void setStampSkew(qint64 milliseconds) { stampSkew_ = milliseconds; }
+    // What becomes of one request: answered; never answered; acted on at once with its answers held until
+    // `releaseHeld`; refused (a send or deletion answered as not done, without acting); the connection
+    // dropped before the peer acts on it, or right after it has acted (its answers lost).
+    enum class Fate { Answer, Never, Held, Refused, DropBefore, DropAfter };
+    // Asked for each frame but "Register" and "Ping" as it arrives (none: every frame is answered).
+    using Fates = std::function<Fate(const QString& event, const boost::json::object& frame)>;
+    void setFates(Fates fates) { fates_ = std::move(fates); }
     // Refusing: the port stops listening, so connections are refused; accepting again listens anew.
     void setRefuseConnections(bool refuse);
     // Closes every open connection at once (no close handshake).
@@ -86,6 +95,8 @@ public:
     int openConnections() const { return int(sockets_.size()); }
     int connectionsAccepted() const { return accepted_; }
     int sessionCount() const { return int(sessions_.size()); }
+    // Every stored message record ("id", "room_id", "username", "message" …).
+    const boost::json::array& messages() const { return messages_; }
     // Whether a message with this id is stored (in any room).
     bool holdsMessage(std::int64_t id) const;
 
@@ -125,6 +136,7 @@ private:
     QSet<QString> heldOn_;
     bool holding_ = false; // while a held event is handled
     QList<QPair<QWebSocket*, QString>> held_;
+    Fates fates_;
     bool refuseRegistration_ = false;
     QHash<QString, QString> errorOn_;
     bool roomAnswerNameless_ = false;

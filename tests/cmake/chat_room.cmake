@@ -10,3 +10,5 @@ quenridge_add_test(tst_chat_late_answers SOURCES modules/chat/tst_chat_late_answ
 quenridge_add_test(tst_chat_settles SOURCES modules/chat/tst_chat_settles.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
 # The room's dates and times and the room list's on a machine in another language and a far zone.
 quenridge_add_test(tst_chat_locale SOURCES modules/chat/tst_chat_locale.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)
+# A seeded walk of the user's acts against every way the peer meets each request, checked whenever the world settles.
+quenridge_add_test(tst_chat_walk SOURCES modules/chat/tst_chat_walk.cpp modules/chat/chat_world.h LIBS app_chat test_world test_screenshot)

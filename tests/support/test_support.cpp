@@ -17,6 +17,8 @@ QString burstOf(const devserver::AskCounter& asked, Asking asking)
         return QStringLiteral("%1 asked %2 times within one second").arg(burst.what).arg(burst.count);
     if (const auto run = asked.worst(devserver::AskCounter::longWindow); asking == Asking::AsAPerson && run.count > steadyLimit)
         return QStringLiteral("%1 asked %2 times within ten seconds").arg(run.what).arg(run.count);
+    if (const auto run = asked.steadiest(QStringLiteral("chat ")); asking == Asking::AsAPerson && run.count >= steadyRunLimit)
+        return QStringLiteral("%1 asked %2 times at a steady pace").arg(run.what).arg(run.count);
     return {};
 }
 

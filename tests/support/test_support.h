@@ -25,6 +25,10 @@ namespace testsupport {
 enum class Asking { AsAPerson, AsAWalk, Hammers };
 inline constexpr int burstLimit = 30;
 inline constexpr int steadyLimit = 60;
+// Asked as by a person, no chat request (nor the chat connection) is asked `steadyRunLimit` times in a
+// row at a steady pace, whatever the pace: a person's acts come unevenly, a client asking of itself
+// comes like a clock ("chat GetPrevMessagesInRoom asked 12 times at a steady pace").
+inline constexpr int steadyRunLimit = 12;
 
 // The burst or steady run that breaks the rule ("chat GetPrevMessagesInRoom asked 412 times within one
 // second", "chat LastSeenMsg asked 95 times within ten seconds"), empty when there is none.

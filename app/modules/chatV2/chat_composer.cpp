@@ -535,10 +535,9 @@ QCoro::Task<> ChatScreen::_sendMessage()
     emit messagesChanged();
     QTimer::singleShot(0, this, [this] { _messageController->setFocus(); });
     // This send's own time-out, answer and stand-in settle it; none settles another send. The connection
-    // times it while it is there; a send whose connection went is timed here.
+    // times it from when it goes out; a send whose connection went is timed from then.
     const quint64 number = ++lastSend_;
     currentSend_ = number;
-    QTimer::singleShot(timings_.sendTimeout, this, [this, number] { sendTimedOut(number, true); });
 
     ChatMessageBody body;
     body.fields["audio"] = audio ? *audio : boost::json::value();

@@ -211,6 +211,9 @@ void ChatScreen::_clearChatData()
     ++listGeneration_;
     sends_.clear();
     currentSend_ = 0;
+    membersAgain_ = false;
+    newestTimeOuts_ = 0;
+    deletionsToLearn_.clear();
 }
 
 void ChatScreen::_setupMessageListener()
@@ -231,17 +234,40 @@ void ChatScreen::_setupMessageListener()
 void ChatScreen::_getLastMessages()
 {
     _isLoading = true;
+    catchingUp_ = false;
     emit messagesChanged();
-    // The time-out belongs to this request: an earlier request's timer leaves a newer one loading.
+    // The answer, the time-out (counted from when the request goes out) or the loss belongs to this
+    // request: an earlier one's end leaves a newer one loading.
     const int generation = ++loadingGeneration_;
-    QTimer::singleShot(timings_.loadingTimeout, this, [this, generation] {
-        if (!_isLoading || generation != loadingGeneration_)
+    QPointer<ChatScreen> self(this);
+    ChatAnswerHandler onAnswer = [self, generation](ChatRequestEnd end, const boost::json::object* answer) {
+        if (!self || generation != self->loadingGeneration_)
             return;
-        trace(QStringLiteral("⏰ [ChatScreen] Loading timed out"));
-        _isLoading = false;
-        emit messagesChanged();
+        if (end == ChatRequestEnd::Answered && answer) {
+            self->newestTimeOuts_ = 0;
+            self->_handleWebSocketMessage(*answer);
+        } else if (end == ChatRequestEnd::TimedOut) {
+            self->loadingTimedOut();
+        }
+        // Lost with its connection, or never out: asked again once the next one is registered (catchUp).
+    };
+    if (sendRoomEvent("GetLastMessagesInRoom", {}, std::move(onAnswer)))
+        return;
+    // No connection: the attempt it started asks again once registered; the spinner goes after a wait.
+    QTimer::singleShot(timings_.loadingTimeout, this, [this, generation] {
+        if (_isLoading && generation == loadingGeneration_)
+            loadingTimedOut();
     });
-    sendRoomEvent("GetLastMessagesInRoom", {});
+}
+
+void ChatScreen::loadingTimedOut()
+{
+    trace(QStringLiteral("⏰ [ChatScreen] Loading timed out"));
+    _isLoading = false;
+    catchingUp_ = false;
+    // The reconnect its time-out caused asks again only for what it owes: the user's next visit does.
+    ++newestTimeOuts_;
+    emit messagesChanged();
 }
 
 // ---- events -------------------------------------------------------------------------------------
@@ -292,9 +318,14 @@ void ChatScreen::_handleLastMessages(const boost::json::value* data)
         mergeById(std::move(page));
         return;
     }
+    // A send whose connection went, or shown as not sent, is settled by its stored copy; unstored, the
+    // newest page tells so.
+    for (const auto& entry : page)
+        standInForPending(entry, true);
     removeAllEntries();
     insertEntriesAt(0, std::move(page));
     _isLoading = false;
+    giveBackUnstoredSends();
     emit messagesChanged();
     if (_messages.isEmpty()) {
         emit fadeReset();
@@ -395,10 +426,16 @@ void ChatScreen::sendAnswered(quint64 number, ChatRequestEnd end, const boost::j
     const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
     if (send == sends_.end())
         return; // over already: stood in for, or the list was loaded anew
+    if (end == ChatRequestEnd::Unsent) {
+        sendNotSent(number, QStringLiteral("Failed to send message"), true); // the server never had it
+        return;
+    }
     if (end == ChatRequestEnd::Lost) {
-        // No answer can come now; a copy the server stored meanwhile stands in for it after the reconnect,
-        // else its time-out here shows it as not sent.
+        // No answer can come now: the catch-up after the reconnect finds the copy the server stored, or
+        // gives it back; its own wait, from now, gives it back when no catch-up comes in time.
         send->lost = true;
+        send->lostBefore = catchUps_ + 1;
+        QTimer::singleShot(timings_.sendTimeout, this, [this, number] { sendTimedOut(number, true); });
         return;
     }
     if (end == ChatRequestEnd::TimedOut || !answer) {
@@ -556,21 +593,26 @@ void ChatScreen::_loadPreviousMessages()
     if (!oldest)
         return;
     pagingHeldAt_.reset();
+    askOlderThan(*oldest);
+}
+
+void ChatScreen::askOlderThan(std::int64_t oldest)
+{
     _isLoadingMore = true;
     emit messagesChanged();
     const int generation = ++pagingGeneration_;
-    QTimer::singleShot(timings_.loadingTimeout, this, [this, generation] { pagingEnded(generation); });
-    // Its page comes back here; lost with its connection or past its time it ends paging at once.
+    // Its page comes back here; past its time (counted from when it goes out), lost with its connection
+    // or never out, paging ends at once and the user's next scroll at the top asks again.
     QPointer<ChatScreen> self(this);
     ChatAnswerHandler onAnswer = [self, generation](ChatRequestEnd end, const boost::json::object* answer) {
-        if (!self)
+        if (!self || generation != self->pagingGeneration_)
             return;
         if (end == ChatRequestEnd::Answered && answer)
-            self->_handleWebSocketMessage(*answer);
+            self->_handlePreviousMessages(answer->if_contains("data"), true);
         else
             self->pagingEnded(generation);
     };
-    if (!sendRoomEvent("GetPrevMessagesInRoom", {{"last_id", *oldest}}, std::move(onAnswer)))
+    if (!sendRoomEvent("GetPrevMessagesInRoom", {{"last_id", oldest}}, std::move(onAnswer)))
         pagingEnded(generation);
 }
 
@@ -584,14 +626,15 @@ void ChatScreen::pagingEnded(int generation)
     emit messagesChanged();
 }
 
-void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
+void ChatScreen::_handlePreviousMessages(const boost::json::value* data, bool asked)
 {
     _isLoadingMore = false;
     ++pagingGeneration_;
     // The reader's entry stays where it stands while the spinner row goes and older entries come in above.
     const ChatMessageView::Anchor anchor = list_->anchor();
     if (!data || !data->is_array()) {
-        catchingUp_ = false;
+        if (!asked)
+            catchingUp_ = false;
         pagingHeldAt_ = scrollIntent_; // a reply that adds nothing
         emit messagesChanged();
         list_->restore(anchor);
@@ -599,7 +642,7 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
     }
     QList<ChatMessageEntry> batch = parseMessages(data->get_array());
     sortByTimestamp(batch);
-    if (catchingUp_) {
+    if (catchingUp_ && !asked) {
         mergeById(std::move(batch));
         return;
     }
@@ -622,13 +665,63 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data)
 void ChatScreen::catchUp()
 {
     reregistered_ = true;
+    ++catchUps_; // what went before now is learnt from what this catch-up reads
+    // What went with the connection is asked again: the members, each deletion's outcome.
+    if (std::exchange(membersAgain_, false)) {
+        awaitingUsers_ = false;
+        _getRoomDetails();
+    }
+    for (auto& deletion : std::exchange(deletionsToLearn_, {}))
+        learnDeletion(deletion.removed, deletion.listGeneration);
+    // After a newest page that timed out, the page is asked again only for a send whose outcome it
+    // tells, and after two in a row not at all: nothing is then out, so no time-out retires again.
+    const bool owed = std::any_of(sends_.begin(), sends_.end(), [](const Send& s) { return s.lost || s.timedOut; });
+    if (newestTimeOuts_ >= 2 || (newestTimeOuts_ == 1 && !owed)) {
+        newestTimeOuts_ = 0;
+        return;
+    }
     if (_messages.isEmpty()) {
         _getLastMessages();
         return;
     }
     trace(QStringLiteral("🔄 [ChatScreen] Catching up after a reconnect"));
+    askCatchUpPage("GetLastMessagesInRoom", {}, catchUps_);
+}
+
+void ChatScreen::askCatchUpPage(const char* event, boost::json::object data, int catchUp)
+{
     catchingUp_ = true;
-    sendRoomEvent("GetLastMessagesInRoom", {});
+    QPointer<ChatScreen> self(this);
+    const int generation = listGeneration_;
+    ChatAnswerHandler onAnswer = [self, generation, catchUp](ChatRequestEnd end, const boost::json::object* answer) {
+        if (!self || generation != self->listGeneration_ || catchUp != self->catchUps_)
+            return;
+        const auto* data = end == ChatRequestEnd::Answered && answer ? answer->if_contains("data") : nullptr;
+        if (!data || !data->is_array()) {
+            // Not caught up: the next registration tries again; a send lost meanwhile keeps its own wait.
+            self->catchingUp_ = false;
+            if (end == ChatRequestEnd::TimedOut)
+                ++self->newestTimeOuts_;
+            return;
+        }
+        self->newestTimeOuts_ = 0;
+        QList<ChatMessageEntry> page = parseMessages(data->get_array());
+        sortByTimestamp(page);
+        self->mergeById(std::move(page));
+    };
+    if (!sendRoomEvent(event, std::move(data), std::move(onAnswer)))
+        catchingUp_ = false;
+}
+
+void ChatScreen::giveBackUnstoredSends()
+{
+    // Caught up: a send lost with its connection before this catch-up began, and not stored, is given back.
+    std::vector<quint64> unstored;
+    for (const Send& send : sends_)
+        if (send.lost && !send.timedOut && send.lostBefore <= catchUps_)
+            unstored.push_back(send.number);
+    for (const quint64 number : unstored)
+        sendNotSent(number, QStringLiteral("Message send timeout"));
 }
 
 void ChatScreen::mergeById(QList<ChatMessageEntry> page)
@@ -655,10 +748,11 @@ void ChatScreen::mergeById(QList<ChatMessageEntry> page)
     list_->restore(anchor);
     // A page that shares nothing with the list may leave a gap: page back until it closes.
     if (!overlaps && !page.isEmpty() && pageOldest) {
-        sendRoomEvent("GetPrevMessagesInRoom", {{"last_id", *pageOldest}});
+        askCatchUpPage("GetPrevMessagesInRoom", {{"last_id", *pageOldest}}, catchUps_);
         return;
     }
     catchingUp_ = false;
+    giveBackUnstoredSends();
     emit scrollToBottomRequested();
     _markLastMessageAsSeen();
 }
@@ -885,53 +979,48 @@ void ChatScreen::_deleteMessage(const ChatMessageEntry& target)
 void ChatScreen::deletionAnswered(const QList<PendingDeletion>& removed, int listGeneration, ChatRequestEnd end,
                                   const boost::json::object* answer)
 {
-    if (end == ChatRequestEnd::Lost)
-        return; // lost with its connection: the catch-up after the reconnect shows what the server holds
-    if (end != ChatRequestEnd::Answered || !answer) {
-        // No answer in time, or one that may be an earlier deletion's: nothing is guessed from it.
-        learnDeletion(removed, listGeneration, false);
-        return;
+    if (end == ChatRequestEnd::Answered && answer) {
+        deletionSettled(removed, listGeneration, json::boolean(*answer, "success").value_or(false));
+    } else if (end == ChatRequestEnd::Unsent) {
+        deletionSettled(removed, listGeneration, false); // the server never had it
+    } else {
+        // Past its time or lost with its connection: once the next connection is registered, the page
+        // that holds the message says whether the server still has it.
+        deletionsToLearn_.push_back({removed, listGeneration});
     }
-    deletionSettled(removed, listGeneration, json::boolean(*answer, "success").value_or(false));
 }
 
-void ChatScreen::learnDeletion(const QList<PendingDeletion>& removed, int listGeneration, bool olderPage)
+void ChatScreen::learnDeletion(const QList<PendingDeletion>& removed, int listGeneration)
 {
     if (removed.isEmpty())
         return;
     const boost::json::value id = removed.constFirst().entry.id;
     trace(QStringLiteral("🔎 [ChatScreen] Asking the server whether message %1 is still there").arg(idKey(id)));
     QPointer<ChatScreen> self(this);
-    ChatAnswerHandler onAnswer = [self, removed, listGeneration, olderPage, id](ChatRequestEnd end, const boost::json::object* answer) {
-        if (!self || end == ChatRequestEnd::Lost)
-            return; // gone with its connection: the catch-up after the reconnect shows what the server holds
+    ChatAnswerHandler onAnswer = [self, removed, listGeneration, id](ChatRequestEnd end, const boost::json::object* answer) {
+        if (!self)
+            return;
         const auto* data = end == ChatRequestEnd::Answered && answer ? answer->if_contains("data") : nullptr;
         if (!data || !data->is_array()) {
-            // The server told nothing sure: its connection goes, and the room catches up with what the
-            // server holds once it is back.
-            self->_webSocketManager->retire(QStringLiteral("a deletion's outcome is not known"));
+            // Nothing sure: asked again once the next connection is registered.
+            self->deletionsToLearn_.push_back({removed, listGeneration});
+            if (end == ChatRequestEnd::Answered)
+                self->_webSocketManager->retire(QStringLiteral("a deletion's outcome is not known"));
             return;
         }
-        // The page that ends with the message (older page) or that reaches below it says for sure.
+        // The page that ends with the message (or, for an id that is no number, the newest) lists it
+        // while the server holds it.
         bool listed = false;
-        bool covered = olderPage || data->get_array().empty() || !id.is_int64();
         for (const auto& record : data->get_array()) {
             const auto* recordId = record.is_object() ? record.get_object().if_contains("id") : nullptr;
-            if (!recordId)
-                continue;
-            listed = listed || idKey(*recordId) == idKey(id);
-            covered = covered || (recordId->is_int64() && recordId->get_int64() < id.get_int64());
-        }
-        if (!listed && !covered) {
-            self->learnDeletion(removed, listGeneration, true);
-            return;
+            listed = listed || (recordId && idKey(*recordId) == idKey(id));
         }
         self->deletionSettled(removed, listGeneration, !listed);
     };
-    if (olderPage)
-        sendRoomEvent("GetPrevMessagesInRoom", {{"last_id", id.get_int64() + 1}}, std::move(onAnswer));
-    else
-        sendRoomEvent("GetLastMessagesInRoom", {}, std::move(onAnswer));
+    const bool handed = id.is_int64() ? sendRoomEvent("GetPrevMessagesInRoom", {{"last_id", id.get_int64() + 1}}, std::move(onAnswer))
+                                      : sendRoomEvent("GetLastMessagesInRoom", {}, std::move(onAnswer));
+    if (!handed)
+        deletionsToLearn_.push_back({removed, listGeneration}); // the attempt it started registers again
 }
 
 void ChatScreen::deletionSettled(const QList<PendingDeletion>& removed, int listGeneration, bool deleted)
@@ -1000,6 +1089,10 @@ void ChatScreen::_getRoomDetails()
     ChatAnswerHandler onAnswer = [self](ChatRequestEnd end, const boost::json::object* answer) {
         if (!self)
             return; // left: the profile of a room no longer shown opens nowhere
+        if (end == ChatRequestEnd::Lost || end == ChatRequestEnd::Unsent) {
+            self->membersAgain_ = true; // asked again once the next connection is registered
+            return;
+        }
         self->awaitingUsers_ = false;
         if (end == ChatRequestEnd::Answered && answer)
             self->_handleRoomUsers(*answer);

@@ -187,7 +187,9 @@ private:
     void _setupMessageListener();
     void _clearChatData();
     void _handleLastMessages(const boost::json::value* data);
-    void _handlePreviousMessages(const boost::json::value* data);
+    // A page of older messages: the answer to the user's paging (`asked`), or one the room heard.
+    void _handlePreviousMessages(const boost::json::value* data, bool asked = false);
+    void loadingTimedOut();
     void _handleNewMessage(const boost::json::value* data);
     void _handleMessageResponse(const boost::json::object& frame);
     void _handleDeleteMessageResponse(const boost::json::object& frame);
@@ -215,7 +217,11 @@ private:
     void _markLastMessageAsSeen();
     void sendSeenMark();
     void _reconnectWebSocket();
+    // After a reconnect: asks again for what went with the connection and merges the newest page.
     void catchUp();
+    void giveBackUnstoredSends();
+    void askCatchUpPage(const char* event, boost::json::object data, int catchUp);
+    void askOlderThan(std::int64_t oldest);
     void mergeById(QList<ChatMessageEntry> page);
     void readOwnName();
     // Every change of _messages goes through these; each tells the list which rows changed. The list
@@ -259,6 +265,9 @@ private:
     // reply that is no list, its time-out, its connection lost): the next request waits for a later one.
     std::optional<quint64> pagingHeldAt_;
     void pagingEnded(int generation); // the request went unanswered
+    bool membersAgain_ = false;       // the members request went with its connection
+    int newestTimeOuts_ = 0;          // newest pages timed out in a row: the reconnects they cause ask again at most once
+    int catchUps_ = 0;                // catch-ups begun
     bool reregistered_ = false;       // the opener's token is no longer used
     bool catchingUp_ = false;         // a newest page merged by id, not replacing the list
     bool awaitingUsers_ = false;      // the room's members request is out
@@ -268,9 +277,14 @@ private:
         ChatMessageEntry entry;
     };
     void deletionAnswered(const QList<PendingDeletion>& removed, int listGeneration, ChatRequestEnd end, const boost::json::object* answer);
-    // A deletion whose answer did not come in time, or may be another's: the room's newest page (or,
-    // for a message older than that page, the page that ends with it) says whether it is still there.
-    void learnDeletion(const QList<PendingDeletion>& removed, int listGeneration, bool olderPage);
+    // A deletion whose answer did not come (its time passed, its connection went): the page that ends
+    // with the message says whether the server still holds it.
+    void learnDeletion(const QList<PendingDeletion>& removed, int listGeneration);
+    struct DeletionToLearn {
+        QList<PendingDeletion> removed;
+        int listGeneration;
+    };
+    std::vector<DeletionToLearn> deletionsToLearn_; // learnt once the next connection is registered
     void deletionSettled(const QList<PendingDeletion>& removed, int listGeneration, bool deleted);
     void showDeletionOutcome(bool success);
     int listGeneration_ = 0; // the list as loaded by one listener set-up
@@ -287,6 +301,7 @@ private:
         std::optional<std::int64_t> floorId; // the newest stored message listed when it was made
         qint64 floorStamp = 0;
         bool lost = false;          // the connection that carried it went
+        int lostBefore = 0;         // the catch-up that learns whether it was stored
         bool timedOut = false;      // shown as not sent; a late confirmation or stored copy may still settle it
         bool returned = false;      // its text, pictures and files went back to the composer
         bool returnedVoice = false; // and its voice note, to a composer that held none

@@ -49,25 +49,17 @@ bool call(const ChatListener& listener, const boost::json::object& frame, QStrin
     return false;
 }
 
-// What an answer that names nothing does while a request of its kind timed out on the channel.
-enum class AfterTimeOut {
-    Waits,          // it settles nothing: the request out waits for its own answer or time-out
-    EndsInDoubt,    // the request out ends InDoubt: its sender learns the outcome from the server
-    RetiresChannel, // never met: the time-out retires the channel that could carry a late answer
-};
-
 // The requests whose answers may name no request, and their answers: one line each.
 struct LineKind {
     std::string_view request;
     std::string_view answer;
-    AfterTimeOut afterTimeOut;
 };
 constexpr LineKind lineKinds[] = {
-    {"BroadcastMessage", "broadcast_message_response", AfterTimeOut::Waits},
-    {"DeleteMessageInRoom", "delete_messages_in_room", AfterTimeOut::EndsInDoubt},
-    {"GetUsersInRoom", "room_users", AfterTimeOut::RetiresChannel},
-    {"GetLastMessagesInRoom", "last_messages_in_room", AfterTimeOut::Waits},
-    {"GetPrevMessagesInRoom", "prev_messages_in_room", AfterTimeOut::Waits},
+    {"BroadcastMessage", "broadcast_message_response"},
+    {"DeleteMessageInRoom", "delete_messages_in_room"},
+    {"GetUsersInRoom", "room_users"},
+    {"GetLastMessagesInRoom", "last_messages_in_room"},
+    {"GetPrevMessagesInRoom", "prev_messages_in_room"},
 };
 constexpr int sendLine = 0;
 constexpr int lineCount = int(std::size(lineKinds));
@@ -261,7 +253,6 @@ void WebSocketManager::open(const QString& url, Origin origin)
         registerRetryTimer_.stop();
     }
     registerOnOpen_ = origin == Origin::Attempt;
-    awaitingReregistration_ = false;
 
     trace(QStringLiteral("✅ [WebSocket] Channel opening; heartbeat started"));
     startHeartbeat();
@@ -283,20 +274,21 @@ void WebSocketManager::detachChannel(bool close)
     if (close)
         channel->close();
     channel->deleteLater();
-    // What that channel carried is answered on it or not at all; what waited to go out on it goes with it.
-    std::vector<AwaitedAnswer> lost;
+    // What that channel carried is answered on it or not at all; what waited to go out on it never went.
+    std::vector<std::pair<AwaitedAnswer, ChatRequestEnd>> ended;
     for (RequestLine& line : lines_) {
         line.timer->stop();
-        line.owed = 0; // no late answer comes on the next channel
         if (line.out)
-            lost.push_back(*std::exchange(line.out, std::nullopt));
+            ended.emplace_back(*std::exchange(line.out, std::nullopt), ChatRequestEnd::Lost);
         for (auto& request : std::exchange(line.waiting, {}))
-            lost.push_back(std::move(request));
+            ended.emplace_back(std::move(request), ChatRequestEnd::Unsent);
     }
-    if (!lost.empty())
-        trace(QStringLiteral("⚠️ [WebSocket] %1 request(s) lost with the connection").arg(lost.size()));
-    for (auto& request : lost)
-        endRequest(std::move(request), ChatRequestEnd::Lost, nullptr);
+    // The rooms ask again for what went with it once the next channel is registered.
+    awaitingReregistration_ = true;
+    if (!ended.empty())
+        trace(QStringLiteral("⚠️ [WebSocket] %1 request(s) ended with the connection").arg(ended.size()));
+    for (auto& [request, end] : ended)
+        endRequest(std::move(request), end, nullptr);
     emit channelGone();
 }
 
@@ -449,7 +441,7 @@ void WebSocketManager::sendNext(int line)
         queue.waiting.pop_front();
         const boost::json::object frame = next.frame;
         if (!goOut(line, next, frame))
-            endRequest(std::move(next), ChatRequestEnd::Lost, nullptr);
+            endRequest(std::move(next), ChatRequestEnd::Unsent, nullptr);
     }
 }
 
@@ -460,20 +452,14 @@ void WebSocketManager::requestTimedOut(int line)
         return;
     AwaitedAnswer request = *std::exchange(queue.out, std::nullopt);
     trace(QStringLiteral("⏰ [WebSocket] %1 had no answer in time").arg(nameOf(lineKinds[line].request)));
-    ++queue.owed; // its answer may still come, naming nothing
+    // Its late answer could be taken for a later request's: the channel that could carry it goes first,
+    // with what else it carried, and the one that timed out hears so last.
+    retire(QStringLiteral("%1 had no answer in time").arg(nameOf(lineKinds[line].request)));
     endRequest(std::move(request), ChatRequestEnd::TimedOut, nullptr);
-    if (lineKinds[line].afterTimeOut == AfterTimeOut::RetiresChannel) {
-        // Its late answer could be taken for the next one's: the channel that could carry it goes.
-        retire(QStringLiteral("%1 had no answer in time").arg(nameOf(lineKinds[line].request)));
-        return;
-    }
-    sendNext(line);
 }
 
-void WebSocketManager::lateAnswer(int line, const QString& why)
+void WebSocketManager::strayAnswer(int line, const QString& why)
 {
-    RequestLine& queue = lines_[std::size_t(line)];
-    queue.owed = std::max(0, queue.owed - 1);
     trace(QStringLiteral("⚠️ [WebSocket] %1 %2").arg(nameOf(lineKinds[line].answer), why));
 }
 
@@ -493,36 +479,24 @@ void WebSocketManager::endRequest(AwaitedAnswer request, ChatRequestEnd end, con
 bool WebSocketManager::settleRequest(int line, const std::optional<QString>& room, const boost::json::object& frame)
 {
     RequestLine& queue = lines_[std::size_t(line)];
-    const QString answer = nameOf(lineKinds[line].answer);
     if (!queue.out) {
-        lateAnswer(line, QStringLiteral("answers no request out"));
+        strayAnswer(line, QStringLiteral("answers no request out"));
         return false;
     }
-    // Another room's answer, or another message's record: the answer of an earlier request that timed out.
+    // Another room's answer, or another message's record: not the answer of the one out.
     if (room && chatRoomNumber(*room) != queue.out->room) {
-        lateAnswer(line, QStringLiteral("for room %1 answers no request out").arg(*room));
+        strayAnswer(line, QStringLiteral("for room %1 answers no request out").arg(*room));
         return false;
     }
     const auto record = line == sendLine ? messageOf(dataOf(frame)) : std::nullopt;
     if (record && *record != queue.out->body) {
-        lateAnswer(line, QStringLiteral("holds another message than the one out"));
+        strayAnswer(line, QStringLiteral("holds another message than the one out"));
         return false;
-    }
-    // Named by nothing it holds: while an earlier request's answer may still come, it may be that one.
-    const bool named = record.has_value();
-    ChatRequestEnd end = ChatRequestEnd::Answered;
-    if (!named && queue.owed > 0) {
-        if (lineKinds[line].afterTimeOut != AfterTimeOut::EndsInDoubt) {
-            trace(QStringLiteral("⚠️ [WebSocket] %1 may answer a request that timed out: it settles none").arg(answer));
-            return false;
-        }
-        trace(QStringLiteral("⚠️ [WebSocket] %1 may answer a request that timed out: the one out is in doubt").arg(answer));
-        end = ChatRequestEnd::InDoubt;
     }
     AwaitedAnswer request = *std::exchange(queue.out, std::nullopt);
     queue.timer->stop();
     const bool heard = bool(request.onAnswer);
-    endRequest(std::move(request), end, &frame);
+    endRequest(std::move(request), ChatRequestEnd::Answered, &frame);
     sendNext(line);
     return heard;
 }
@@ -719,9 +693,7 @@ void WebSocketManager::routeHistory(const QString& event, const boost::json::obj
     // The page answers the request of its kind that is out when it names that request's room or none.
     const int line = lineOfAnswer(event);
     RequestLine& queue = lines_[std::size_t(line)];
-    // A page naming no room, while an earlier request's may still come, may be that one: it settles none.
-    const bool inDoubt = !room && queue.owed > 0;
-    if (queue.out && !inDoubt && (!room || chatRoomNumber(*room) == queue.out->room)) {
+    if (queue.out && (!room || chatRoomNumber(*room) == queue.out->room)) {
         AwaitedAnswer request = *std::exchange(queue.out, std::nullopt);
         queue.timer->stop();
         if (request.onAnswer) {
@@ -738,17 +710,12 @@ void WebSocketManager::routeHistory(const QString& event, const boost::json::obj
         return;
     }
     if (room) {
-        if (queue.out || queue.owed > 0)
-            lateAnswer(line, QStringLiteral("for room %1 answers no request out").arg(*room));
+        if (queue.out)
+            strayAnswer(line, QStringLiteral("for room %1 answers no request out").arg(*room));
         toRoom();
         return;
     }
-    // A page naming no room that no request out can be sure is its own: an earlier request's, which
-    // timed out.
-    if (!queue.out)
-        lateAnswer(line, QStringLiteral("naming no room answers no request out: dropped"));
-    else
-        trace(QStringLiteral("⚠️ [WebSocket] History naming no room may answer a request that timed out: dropped"));
+    strayAnswer(line, QStringLiteral("naming no room answers no request out: dropped"));
 }
 
 void WebSocketManager::dispatch(const QString& key, const boost::json::object& frame)

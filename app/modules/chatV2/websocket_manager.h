@@ -27,9 +27,9 @@ using ChatListener = std::function<void(const boost::json::object& frame)>;
 // How a request whose answer may name no request ended.
 enum class ChatRequestEnd {
     Answered, // its answer came
-    TimedOut, // no answer within its time: the next request of its kind goes out
-    Lost,     // the connection that carried it (or was to carry it) went: no answer can come
-    InDoubt,  // an answer came that may be a late one of an earlier request that timed out: it tells nothing sure
+    TimedOut, // no answer within its time: its connection is retired, so no late answer meets a later request
+    Lost,     // the connection that carried it went before its answer came: the server may have acted on it
+    Unsent,   // the connection went while it waited to go out: the server never had it
 };
 // The end of such a request: the answer's frame when it came, else nullptr.
 using ChatAnswerHandler = std::function<void(ChatRequestEnd end, const boost::json::object* answer)>;
@@ -72,17 +72,15 @@ public:
     // its room and holds the stored record only when it was stored), a deletion ("DeleteMessageInRoom"),
     // the members ("GetUsersInRoom") and a history page ("GetLastMessagesInRoom", "GetPrevMessagesInRoom";
     // an empty page names no room). Of each such kind one at a time is out on the channel: the next waits
-    // here and goes out once the one before has its answer, its time-out or the channel goes; its own
-    // wait (`wait`, Timings::answerWait when zero) starts when it goes out. An answer naming another room,
-    // or holding another message's record, answers an earlier request that timed out and settles none.
-    // After a time-out nothing is guessed: an answer that names nothing may be that request's late one, so
-    //  - a deletion out then ends InDoubt (its sender learns the outcome from the server);
-    //  - a send or a history page out is not settled by it and waits for its own answer or time-out;
-    //  - the members never meet one: their time-out retires the channel (`retire`), so no late answer
-    //    can come where a new request waits.
-    // `onAnswer` hears how the request ended; an "error" frame names no request and ends none. A history
-    // page that answers a request with an `onAnswer` goes to it alone (and, when it names a room, to
-    // "chat_list" too); one naming no room that no request out waits for reaches nobody.
+    // here and goes out once the one before has its answer; its own wait (`wait`, Timings::answerWait
+    // when zero) starts when it goes out. A time-out retires the channel (`retire`), so no answer on a
+    // channel can be a late one of a request that timed out, and an answer naming nothing is the one
+    // out's. An answer naming another room, or holding another message's record, settles none.
+    // When the channel goes (dropped, retired, replaced, put to rest) the request out ends Lost and those
+    // waiting end Unsent, at once: `onAnswer` hears how the request ended; an "error" frame names no
+    // request and ends none. A history page that answers a request with an `onAnswer` goes to it alone
+    // (and, when it names a room, to "chat_list" too); one naming no room that no request out waits for
+    // reaches nobody.
     bool send(const boost::json::object& frame, ChatAnswerHandler onAnswer = {}, std::chrono::milliseconds wait = {});
     // True for the frame the router hands on while it is the answer an `onAnswer` of `send` has had.
     bool answeredRequest(const boost::json::object& routed) const { return &routed == answeredFrame_; }
@@ -113,7 +111,8 @@ public:
     static boost::json::object registerFrame(const QString& username, const QString& token);
 
 signals:
-    // The registration sent after a reconnect (or `resume`) has succeeded: open rooms catch up.
+    // The first registration after a channel went (lost, retired, replaced, put to rest) has succeeded:
+    // open rooms catch up and ask again for what went with it.
     void reregistered();
     // The channel held has gone (lost, closed, replaced or put to rest): nothing sent on it is answered.
     void channelGone();
@@ -127,8 +126,8 @@ private:
     struct RequestLine;
     // The answer settles the request of its line that is out: true when that request's `onAnswer` had it.
     bool settleRequest(int line, const std::optional<QString>& room, const boost::json::object& frame);
-    // An answer that no request out can be its own: a late one, owed no more.
-    void lateAnswer(int line, const QString& why);
+    // An answer that no request out can be its own.
+    void strayAnswer(int line, const QString& why);
     // The request goes out on the channel and its wait starts; false when the channel refused it.
     bool goOut(int line, AwaitedAnswer& request, const boost::json::object& frame);
     bool transmit(const boost::json::object& frame);
@@ -188,7 +187,6 @@ private:
         std::optional<AwaitedAnswer> out;
         std::deque<AwaitedAnswer> waiting;
         QTimer* timer = nullptr;
-        int owed = 0; // requests that timed out on this channel whose answers may still come
     };
     std::vector<RequestLine> lines_;
     const boost::json::object* answeredFrame_ = nullptr;

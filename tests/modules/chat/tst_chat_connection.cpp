@@ -139,8 +139,8 @@ private slots:
                                       << "";
         QTest::newRow("broadcast_message_response") << all << R"({"event":"broadcast_message_response","msgid":3,"status":true})"
                                                     << QStringList{"chat_list", "chat_create", "chat_5", "last_msg_5", "chat_list"} << "";
-        // A page naming no room that no request waits for is an earlier request's, which timed out: nobody
-        // hears it (an open room would take it for its own).
+        // A page naming no room that no request waits for answers nothing: nobody hears it (an open room
+        // would take it for its own).
         QTest::newRow("empty history asked by none, a room open")
             << QStringList{"chat_list", "chat_5", "last_msg_5"} << R"({"event":"last_messages_in_room","data":[]})" << QStringList() << "";
         QTest::newRow("empty history asked by none, no room open")
@@ -234,7 +234,8 @@ private slots:
     }
 
     // Of each kind whose answer may name no request (sends, deletions) one at a time is out: the next
-    // waits until the one out has its answer, its time-out or the connection goes. An answer of that kind
+    // waits until the one out has its answer. A time-out retires the connection: the one out of every
+    // kind ends lost, those waiting end unsent, and none goes out on it; so does a loss. An answer of that kind
     // settles the one out, unless it names another room or holds another message's record (an earlier
     // request's late answer); an "error" settles nothing. The listeners hear every answer and can tell
     // one a request has had.
@@ -262,10 +263,9 @@ private slots:
                                           << 1 << 1;
         QTest::newRow("an error") << R"({"event":"error","data":"Invalid session token"})" << QStringList{} << 1 << 1;
         QTest::newRow("no answer in time") << "wait"
-                                           << QStringList{"delete 1: timed out", "delete 2: timed out", "send 1: timed out",
-                                                          "send 2: timed out"}
-                                           << -1 << -1; // the second of each goes out only with time left
-        QTest::newRow("connection lost") << QString() << QStringList{"delete 1: lost", "delete 2: lost", "send 1: lost", "send 2: lost"}
+                                           << QStringList{"delete 1: lost", "delete 2: unsent", "send 1: timed out", "send 2: unsent"} << 1
+                                           << 1;
+        QTest::newRow("connection lost") << QString() << QStringList{"delete 1: lost", "delete 2: unsent", "send 1: lost", "send 2: unsent"}
                                          << 1 << 1;
     }
     void answersSettleTheirRequests()
@@ -288,17 +288,18 @@ private slots:
         fixture->peer->setSilentOn("BroadcastMessage");
         fixture->peer->setSilentOn("DeleteMessageInRoom");
         QStringList log;
-        const QStringList ends{"answered", "timed out", "lost"};
+        const QStringList ends{"answered", "timed out", "lost", "unsent"};
         for (const int room : {1, 2})
             for (const char* event : {"BroadcastMessage", "DeleteMessageInRoom"}) {
                 const QString label = QString(event == std::string_view("BroadcastMessage") ? "send %1" : "delete %1").arg(room);
                 boost::json::object data{{"room", room}};
                 if (event == std::string_view("BroadcastMessage"))
                     data["message"] = QString("m%1").arg(room).toStdString();
-                QVERIFY(
-                    manager.send({{"event", event}, {"data", data}}, [&log, &ends, label](ChatRequestEnd end, const boost::json::object*) {
-                        log << label + ": " + ends[int(end)];
-                    }));
+                // A deletion waits twice as long as a send: the send's time-out comes first.
+                const auto wait = event == std::string_view("BroadcastMessage") ? timings.answerWait : 2 * timings.answerWait;
+                QVERIFY(manager.send(
+                    {{"event", event}, {"data", data}},
+                    [&log, &ends, label](ChatRequestEnd end, const boost::json::object*) { log << label + ": " + ends[int(end)]; }, wait));
             }
         QTRY_COMPARE(fixture->peer->received("DeleteMessageInRoom").size(), 1);
         QCOMPARE(fixture->peer->received("BroadcastMessage").size(), 1); // the second waits for the first's answer

@@ -265,7 +265,7 @@ private slots:
         QTest::newRow("error") << "error" << false << "Failed to delete message";
         QTest::newRow("time-out then late answer") << "late" << true << "banner";
         QTest::newRow("silence") << "silence" << false << "Failed to delete message";
-        QTest::newRow("reconnect") << "reconnect" << true << "";
+        QTest::newRow("reconnect") << "reconnect" << true << "banner";
         QTest::newRow("Back") << "back" << true << "";
         QTest::newRow("sign-out") << "sign-out" << true << "";
     }
@@ -406,13 +406,13 @@ private slots:
     }
 
     // A send queued behind another room's has its own wait from when it goes out, and shows as pending
-    // while it waits: room A's send is answered "error" and ends with its time-out; room B's "hello",
-    // made meanwhile, goes out then, the server takes most of a wait to answer it, and it is confirmed.
+    // while it waits: room A's send is answered slowly, just within its wait; room B's "hello", made
+    // meanwhile, goes out then, the server takes most of a wait to answer it, and it is confirmed.
     void queuedSendWaitsFromWhenItGoesOut()
     {
         constexpr auto wait = 3000ms;
         const QString event = QStringLiteral("BroadcastMessage");
-        chat->peer().setErrorOn(event);
+        chat->peer().setHeldOn(event);
         auto* roomA = openRoom(QStringLiteral("1"), 800ms, wait);
         roomA->messageField()->setPlainText(QStringLiteral("for room one"));
         QElapsedTimer clock;
@@ -422,8 +422,6 @@ private slots:
         back();
         auto* roomB = openRoom(QStringLiteral("2"), 800ms, wait);
         QSignalSpy notices(roomB, &ChatScreen::noticeShown);
-        chat->peer().clearErrorOn(event);
-        chat->peer().setHeldOn(event);
         roomB->messageField()->setPlainText(QStringLiteral("hello"));
         const qint64 queuedAt = clock.elapsed();
         roomB->_sendMessage();
@@ -432,11 +430,14 @@ private slots:
         QVERIFY(roomB->isSending());
         QCOMPARE(chat->peer().received(event).size(), 1);
         QVERIFY(queuedAt < 1500);
-        // Room A's wait ends; "hello" goes out and the server takes its time, past where a wait counted
-        // from the tap would have ended.
+        // Room A's answer comes near the end of its wait; "hello" goes out then and the server takes its
+        // time, past where a wait counted from the tap would have ended.
+        QTest::qWait(int(std::max<qint64>(0, wait.count() * 4 / 5 - clock.elapsed())));
+        chat->peer().releaseHeld();
         QTRY_COMPARE_WITH_TIMEOUT(chat->peer().received(event).size(), 2, 5000);
-        const qint64 releaseAt = (queuedAt + wait.count() + 2 * wait.count()) / 2;
-        QTest::qWait(int(std::max<qint64>(0, releaseAt - clock.elapsed())));
+        const qint64 outAt = clock.elapsed();
+        QTest::qWait(int(std::max<qint64>(0, queuedAt + wait.count() + 300 - clock.elapsed())));
+        QVERIFY(clock.elapsed() < outAt + wait.count() - 300);
         chat->peer().releaseHeld();
         QTRY_COMPARE(pendingCount(*roomB), 0);
         QTRY_VERIFY(!roomB->isSending());
@@ -451,6 +452,229 @@ private slots:
                                    [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("hello"); })),
                  1);
         QCOMPARE(roomB->messageField()->toPlainText(), QString());
+    }
+
+    // Room B's send waits behind room A's, or is out, when its connection ends: it is confirmed from the
+    // catch-up when the server stored it, else given back whole (text, photo, file) and told, and Send
+    // can be used again; never left pending. Behind a send never answered it is told at A's time-out,
+    // within one wait of the tap, and nothing of it reaches the server.
+    void sendEndsToldWhateverEndsItsConnection_data()
+    {
+        QTest::addColumn<QString>("end");   // "A's time-out"; after B went out "dropped", "retired" or "stays away"
+        QTest::addColumn<bool>("stored");   // the server stored "hello"
+        QTest::addColumn<bool>("attached"); // "hello" carries a photo and a file
+        QTest::addColumn<QString>("told");  // the notice, "" for none
+        QTest::newRow("behind a send never answered") << "A's time-out" << false << false << "Failed to send message";
+        QTest::newRow("behind a send never answered, with files") << "A's time-out" << false << true << "Failed to send message";
+        QTest::newRow("out, dropped, not stored") << "dropped" << false << true << "Message send timeout";
+        QTest::newRow("out, retired, not stored") << "retired" << false << false << "Message send timeout";
+        QTest::newRow("out, dropped, stored") << "dropped" << true << false << "";
+        QTest::newRow("out, dropped, the server stays away") << "stays away" << false << false << "Message send timeout";
+    }
+    void sendEndsToldWhateverEndsItsConnection()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, stored);
+        QFETCH(bool, attached);
+        QFETCH(QString, told);
+        constexpr auto wait = 1500ms;
+        const QString event = QStringLiteral("BroadcastMessage");
+        const bool behind = end == QLatin1String("A's time-out");
+        if (behind)
+            chat->peer().setSilentOn(event);
+        else
+            chat->peer().setHeldOn(event);
+        auto* roomA = openRoom(QStringLiteral("1"), 800ms, wait);
+        roomA->messageField()->setPlainText(QStringLiteral("for room one"));
+        roomA->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        back();
+        auto* roomB = openRoom(QStringLiteral("2"), 800ms, wait);
+        QSignalSpy notices(roomB, &ChatScreen::noticeShown);
+        QStringList images, files;
+        if (attached) {
+            images << chat->world.filePath(QStringLiteral("site.png"));
+            files << chat->world.filePath(QStringLiteral("invoice.pdf"));
+            for (const QString& path : images + files) {
+                QFile out(path);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write("\x89PNG");
+            }
+            roomB->addSelectedImages(images);
+            roomB->addSelectedFiles(files);
+        }
+        roomB->messageField()->setPlainText(QStringLiteral("hello"));
+        QElapsedTimer clock;
+        clock.start();
+        roomB->_sendMessage();
+        QTRY_COMPARE(pendingCount(*roomB), 1);
+        const int accepted = chat->peer().connectionsAccepted();
+        if (!behind) {
+            // A is answered within its wait; "hello" goes out then and its wait runs past where one from
+            // the tap would end.
+            QTest::qWait(600);
+            chat->peer().setHeldOn(event, stored);
+            chat->peer().setSilentOn(event, !stored);
+            chat->peer().releaseHeld();
+            QTRY_COMPARE(chat->peer().received(event).size(), 2);
+            QTest::qWait(int(std::max<qint64>(0, wait.count() + 100 - clock.elapsed())));
+            QVERIFY(roomB->isSending());
+            if (end == QLatin1String("stays away")) // no catch-up: its own wait, from the loss, gives it back
+                chat->peer().setRefuseConnections(true);
+            if (end != QLatin1String("retired"))
+                chat->peer().dropConnections();
+            else
+                chat->manager->retire(QStringLiteral("a members request had no answer in time"));
+        }
+        if (told.isEmpty()) {
+            QTRY_COMPARE(pendingCount(*roomB), 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(noticesOf(notices), QStringList({told}), 2 * wait.count());
+            if (behind)
+                QVERIFY2(clock.elapsed() < wait.count() + 700, qPrintable(QString::number(clock.elapsed())));
+        }
+        QTRY_VERIFY(!roomB->isSending());
+        QCOMPARE(pendingCount(*roomB), 0);
+        QCOMPARE(roomB->messageField()->toPlainText(), stored ? QString() : QStringLiteral("hello"));
+        QCOMPARE(roomB->selectedImages(), stored ? QStringList() : images);
+        QCOMPARE(roomB->selectedFiles(), stored ? QStringList() : files);
+        QCOMPARE(chat->peer().received(event).size(), behind ? 1 : 2);
+        if (end == QLatin1String("stays away")) {
+            chat->peer().setRefuseConnections(false);
+            chat->manager->resume();
+        }
+        waitForReconnect(accepted);
+        chat->peer().setSilentOn(event, false);
+        chat->peer().setHeldOn(event, false);
+        QTest::qWait(300);
+        const auto hellos = int(std::count_if(roomB->messages().begin(), roomB->messages().end(),
+                                              [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("hello"); }));
+        QCOMPARE(hellos, stored ? 1 : 0);
+        QCOMPARE(noticesOf(notices), told.isEmpty() ? QStringList() : QStringList({told}));
+        // Send works again, and what came back goes out whole.
+        if (stored)
+            roomB->messageField()->setPlainText(QStringLiteral("again"));
+        roomB->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(event).size(), behind ? 2 : 3);
+        QTRY_VERIFY(!roomB->isSending());
+        QCOMPARE(noticesOf(notices), told.isEmpty() ? QStringList() : QStringList({told}));
+    }
+
+    // A deletion of a message older than the room's newest page, lost with its connection: once the
+    // connection is back the page that holds the message says whether the server deleted it.
+    void deletionLostOlderThanTheNewestPage_data()
+    {
+        QTest::addColumn<bool>("deletedOnServer");
+        QTest::newRow("deleted, answer lost") << true;
+        QTest::newRow("never reached the server") << false;
+    }
+    void deletionLostOlderThanTheNewestPage()
+    {
+        QFETCH(bool, deletedOnServer);
+        QList<QPair<int, QString>> posts{{2, QStringLiteral("mine, older")}};
+        for (int i = 1; i <= 21; ++i)
+            posts.append({2, QStringLiteral("newer %1").arg(i)});
+        const auto ids = postFresh(posts);
+        QCOMPARE(ids.size(), posts.size());
+        auto* room = openRoom(QStringLiteral("2"), 5000ms);
+        room->_loadPreviousMessages();
+        QTRY_COMPARE(countOfId(*room, ids[0]), 1);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        QSignalSpy banners(room, &ChatScreen::deletedBanner);
+        const QString event = QStringLiteral("DeleteMessageInRoom");
+        if (deletedOnServer)
+            chat->peer().setAnswerLostOn(event);
+        else
+            chat->peer().setSilentOn(event);
+        const int accepted = chat->peer().connectionsAccepted();
+        room->_deleteMessage(entryWithId(*room, ids[0]));
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        chat->peer().dropConnections();
+        waitForReconnect(accepted);
+        chat->peer().setAnswerLostOn(event, false);
+        chat->peer().setSilentOn(event, false);
+        if (deletedOnServer)
+            QTRY_COMPARE(banners.size(), 1);
+        else
+            QTRY_COMPARE(noticesOf(notices), QStringList({"Failed to delete message"}));
+        QCOMPARE(chat->sent(QStringLiteral("GetPrevMessagesInRoom")).constLast().at("last_id"), boost::json::value(ids[0].as_int64() + 1));
+        QTest::qWait(300);
+        QCOMPARE(banners.size(), deletedOnServer ? 1 : 0);
+        QCOMPARE(countOfId(*room, ids[0]), deletedOnServer ? 0 : 1);
+        QCOMPARE(chat->peer().holdsMessage(ids[0].as_int64()), !deletedOnServer);
+    }
+
+    // Room details tapped in room 3 while room 1's members request is out: room 1's time-out retires the
+    // connection, and room 3's request, which waited behind it, is asked again and opens room 3's profile.
+    void membersWaitingWhenAnotherTimesOutAreAskedAgain()
+    {
+        const QString event = QStringLiteral("GetUsersInRoom");
+        chat->peer().setSilentOn(event);
+        auto* support = openRoom(QStringLiteral("1"), 1500ms);
+        support->_getRoomDetails();
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        back();
+        auto* quiet = openRoom(QStringLiteral("3"), 1500ms);
+        QSignalSpy notices(quiet, &ChatScreen::noticeShown);
+        const int depth = chat->navigator()->depth();
+        quiet->_getRoomDetails();
+        QTest::qWait(100);
+        QCOMPARE(chat->peer().received(event).size(), 1); // it waits behind room 1's
+        chat->peer().setSilentOn(event, false);
+        QTRY_COMPARE_WITH_TIMEOUT(chat->navigator()->depth(), depth + 1, 4000);
+        auto* profile = qobject_cast<ChatProfileScreen*>(chat->navigator()->topScreen());
+        QVERIFY(profile);
+        QCOMPARE(profile->roomId, QStringLiteral("3"));
+        QCOMPARE(ownersOf(*profile), QStringList({"staff"}));
+        QCOMPARE(noticesOf(notices), QStringList());
+        QCOMPARE(chat->peer().received(event).size(), 2);
+    }
+
+    // After a send timed out, a refused send is told in its own words at once; after an older page timed
+    // out, the empty page at a room's start ends paging at the server's speed.
+    void noCostAfterATimeOut()
+    {
+        constexpr auto wait = 2000ms;
+        const QString event = QStringLiteral("BroadcastMessage");
+        chat->peer().setSilentOn(event);
+        auto* room = openRoom(QStringLiteral("2"), wait, wait);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        room->messageField()->setPlainText(QStringLiteral("never answered"));
+        room->_sendMessage();
+        QTRY_COMPARE_WITH_TIMEOUT(noticesOf(notices), QStringList({"Message send timeout"}), 2 * wait.count());
+        chat->peer().setSilentOn(event, false);
+        QTRY_VERIFY(chat->manager->isConnected() && chat->manager->sessionToken().has_value());
+        back();
+        auto* foreign = openRoom(QStringLiteral("4"), wait, 5s); // not a member: the server refuses
+        QSignalSpy refused(foreign, &ChatScreen::noticeShown);
+        foreign->messageField()->setPlainText(QStringLiteral("refused"));
+        QElapsedTimer clock;
+        clock.start();
+        foreign->_sendMessage();
+        QTRY_COMPARE(noticesOf(refused), QStringList({"Failed to send message"}));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        back();
+
+        // Room 2 holds 45 messages: the first older page times out, the next come, the last is empty.
+        auto* paged = openRoom(QStringLiteral("2"), wait);
+        const QString older = QStringLiteral("GetPrevMessagesInRoom");
+        chat->peer().setSilentOn(older);
+        paged->onScrollIntent();
+        paged->_loadPreviousMessages();
+        QTRY_COMPARE_WITH_TIMEOUT(paged->isLoadingMore(), false, 2 * wait.count());
+        chat->peer().setSilentOn(older, false);
+        QTRY_VERIFY(chat->manager->isConnected() && chat->manager->sessionToken().has_value());
+        for (int scroll = 0; scroll < 4; ++scroll) {
+            paged->onScrollIntent();
+            const qsizetype asked = chat->peer().received(older).size();
+            clock.restart();
+            paged->_loadPreviousMessages();
+            if (chat->peer().received(older).size() == asked && !paged->isLoadingMore())
+                break; // nothing older to ask for
+            QTRY_VERIFY(!paged->isLoadingMore());
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("page %1 took %2 ms").arg(scroll).arg(clock.elapsed())));
+        }
+        QCOMPARE(paged->messages().size(), 45);
     }
 
     // Every way a send's wait ends, then a next send in the same room: it is confirmed once, with the id

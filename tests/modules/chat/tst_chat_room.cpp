@@ -503,6 +503,8 @@ private slots:
             fixture->peer->push(QStringLiteral("{\"event\":\"prev_messages_in_room\",\"data\":%1}").arg(data));
         QTRY_VERIFY(!room->isLoadingMore());
         QCOMPARE(room->messages().size(), before + 1);
+        if (data.isEmpty()) // the time-out retired the connection: it is back, registered anew
+            QTRY_VERIFY(manager->isConnected() && fixture->peer->sessionCount() >= 2);
 
         if (then == QLatin1String("scrolls again")) {
             room->onScrollIntent();
@@ -612,9 +614,9 @@ private slots:
         QCOMPARE(banners.size(), 0);
     }
 
-    // A deletion whose frame went out just before the connection dropped never gets an answer: the
-    // reconnect settles it (the catch-up shows what the server holds), and the next deletion's answer is
-    // its own.
+    // A deletion whose frame went out just before the connection dropped never gets an answer: once the
+    // connection is back the page that holds the message says the server still has it, which is told,
+    // and the next deletion's answer is its own.
     void deletionLostWithItsConnection()
     {
         connectAdmin(100ms); // the first reconnect waits 200 ms
@@ -632,12 +634,14 @@ private slots:
         const auto seen = fixture->peer->received("LastSeenMsg").size();
         fixture->peer->dropConnections();
         QTRY_VERIFY_WITH_TIMEOUT(fixture->peer->received("LastSeenMsg").size() > seen, 5000); // caught up
-        QCOMPARE(countOfId(room->messages(), own[0].id.as_int64()), 1);                       // the server still holds it
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(), "Failed to delete message");
+        QCOMPARE(countOfId(room->messages(), own[0].id.as_int64()), 1); // the server still holds it
         QCOMPARE(room->messages().size(), before);
 
         room->_deleteMessage(own[1]);
-        QTRY_COMPARE(notices.size(), 1);
-        QCOMPARE(notices[0][0].toString(), "Failed to delete message");
+        QTRY_COMPARE(notices.size(), 2);
+        QCOMPARE(notices[1][0].toString(), "Failed to delete message");
         QCOMPARE(countOfId(room->messages(), own[0].id.as_int64()), 1);
         QCOMPARE(countOfId(room->messages(), own[1].id.as_int64()), 1);
         QCOMPARE(room->messages().size(), before);

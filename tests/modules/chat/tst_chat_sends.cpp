@@ -91,6 +91,13 @@ class TestChatSends : public QObject {
         return path;
     }
 
+    // A time-out retired the connection: it comes back as the reconnect timer brings it, registered.
+    void comeBack()
+    {
+        chat->manager->resume();
+        QTRY_VERIFY(chat->manager->isConnected() && chat->manager->sessionToken().has_value());
+    }
+
     // The connection goes and the room has not caught up yet.
     void loseConnection()
     {
@@ -183,11 +190,14 @@ private slots:
             QCOMPARE(noticesOf(notices), QStringList());
             return;
         }
-        // Never stored: the pending message stays until its own time-out speaks for it. Then a photo
-        // goes back into the composer's pictures, a text into its field.
-        QCOMPARE(pendingCount(*room), 1);
-        QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return e.isPending() && isMine(e); }), 1);
-        QCOMPARE(room->messages().size(), before + 2);
+        // Never stored: live, the pending message stays until its own time-out speaks for it; after an
+        // outage the catch-up that does not find it does. Then a photo goes back into the composer's
+        // pictures, a text into its field.
+        if (!outage) {
+            QCOMPARE(pendingCount(*room), 1);
+            QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return e.isPending() && isMine(e); }), 1);
+            QCOMPARE(room->messages().size(), before + 2);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(noticesOf(notices), QStringList({"Message send timeout"}), 6000);
         QVERIFY(!room->isSending());
         QCOMPARE(pendingCount(*room), 0);
@@ -198,9 +208,10 @@ private slots:
     }
 
     // Two "dup" messages: the first stored by the server but its answer lost, so it times out and its
-    // text goes back to the composer; the second never stored, then the connection drops. After the
-    // reconnect the stored copy settles the first alone (it is listed once, confirmed): the second stays
-    // pending until its own time-out gives its text back.
+    // text goes back to the composer; its time-out retires the connection, and once it is back the
+    // stored copy settles the first (listed once, confirmed, the composer empty again). The second, typed
+    // the same, is never stored, then the connection drops: the copy already listed is not taken for it,
+    // and the catch-up that does not find it gives its text back.
     void standInSettlesOnlyItsOwnSend()
     {
         auto* room = openRoom(QStringLiteral("1"), 2500ms);
@@ -213,7 +224,13 @@ private slots:
         QCOMPARE(pendingCount(*room), 0);
         QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("dup"));
         chat->peer().setAnswerLostOn(QStringLiteral("BroadcastMessage"), false);
+        comeBack();
+        const auto dup = [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("dup"); };
+        QTRY_COMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return dup(e) && e.hasId(); }), 1);
+        QCOMPARE(room->messageField()->toPlainText(), QString());
+
         chat->peer().setSilentOn(QStringLiteral("BroadcastMessage"));
+        room->messageField()->setPlainText(QStringLiteral("dup"));
         room->_sendMessage();
         QTRY_COMPARE(pendingCount(*room), 1);
         QVERIFY(room->isSending());
@@ -221,11 +238,9 @@ private slots:
 
         loseConnection();
         chat->manager->resume();
-        const auto dup = [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("dup"); };
-        QTRY_COMPARE_WITH_TIMEOUT(countWhere(*room, [&](const ChatMessageEntry& e) { return dup(e) && e.hasId(); }), 1, 5000);
-        QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return dup(e) && e.isPending(); }), 1);
         QTRY_COMPARE(noticesOf(notices), QStringList({"Message send timeout", "Message send timeout"}));
         QVERIFY(!room->isSending());
+        QCOMPARE(countWhere(*room, [&](const ChatMessageEntry& e) { return dup(e) && e.hasId(); }), 1);
         QCOMPARE(countWhere(*room, dup), 1);
         QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("dup"));
     }
@@ -315,6 +330,7 @@ private slots:
         QVERIFY(!room->isSending());
 
         chat->peer().clearErrorOn(QStringLiteral("BroadcastMessage"));
+        comeBack();
         for (const QString text : {QStringLiteral("second"), QStringLiteral("third")}) {
             room->messageField()->setPlainText(text);
             room->_sendMessage();
@@ -404,15 +420,21 @@ private slots:
             chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"), false);
             chat->peer().releaseHeld(true);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2, 4000);
-        QTRY_COMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[0].id; }), 1);
         if (afterError) {
-            // Both refused (one by its time-out, one by its answer): both back, each said once.
-            QTRY_COMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message", "Failed to delete message"}));
+            // The first's time-out retires the connection: the second, which never went out, is back at
+            // once; once the connection is back the server, which still holds the first, says so. Both
+            // back, each said once.
+            QTRY_COMPARE_WITH_TIMEOUT(noticesOf(firstNotices), QStringList({"Failed to delete message"}), 4000);
             QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[1].id; }), 1);
+            comeBack();
+            QTRY_COMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message", "Failed to delete message"}));
+            QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[0].id; }), 1);
             QCOMPARE(firstBanners.size(), 0);
+            QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
             return;
         }
+        QTRY_COMPARE_WITH_TIMEOUT(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2, 4000);
+        QTRY_COMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[0].id; }), 1);
         QTRY_COMPARE(secondBanners.size(), 1);
         QTest::qWait(100);
         QCOMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message"}));
@@ -558,10 +580,11 @@ private slots:
         QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("see attached"));
         QCOMPARE(chat->peer().received(event).size(), 1);
 
+        chat->peer().setHeldOn(event, false);
+        chat->peer().releaseHeld(); // its connection is gone: the late answer reaches nobody
+        comeBack();
         if (outcome == QLatin1String("late")) {
-            // The server stored it: its confirmation lists it once and the composer is empty again.
-            chat->peer().setHeldOn(event, false);
-            chat->peer().releaseHeld();
+            // The server stored it: the catch-up lists it once and the composer is empty again.
             const auto isIt = [&](const ChatMessageEntry& e) {
                 return e.hasId() && e.message.text() == QLatin1String("see attached") &&
                     (photo ? e.message.photoCount() : e.message.documentCount()) == 1;
@@ -594,8 +617,8 @@ private slots:
         QCOMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
     }
 
-    // A send shown as not sent whose confirmation comes after all (it holds the stored record) is
-    // listed once, confirmed, and the text it gave back to the composer goes.
+    // A send shown as not sent that the server stored after all is listed once, confirmed, from the
+    // catch-up once the connection its time-out retired is back, and the text it gave back goes.
     void lateConfirmationConfirmsItsMessage()
     {
         auto* room = openRoom(QStringLiteral("1"), 1500ms);
@@ -608,7 +631,8 @@ private slots:
         QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("late"));
         QCOMPARE(pendingCount(*room), 0);
         chat->peer().setHeldOn(QStringLiteral("BroadcastMessage"), false);
-        chat->peer().releaseHeld();
+        chat->peer().releaseHeld(); // its connection is gone: the late answer reaches nobody
+        comeBack();
         QTRY_COMPARE(countWhere(*room, [](const ChatMessageEntry& e) { return e.hasId() && e.message.text() == "late"; }), 1);
         QTest::qWait(100);
         QCOMPARE(room->messages().size(), before + 1);

@@ -138,7 +138,7 @@ private slots:
     void storedSendLeavesTheComposer_data()
     {
         QTest::addColumn<QString>("change");    // what the user does before the send is settled
-        QTest::addColumn<bool>("copy");         // settled by its stored copy after a reconnect; else its late confirmation
+        QTest::addColumn<bool>("copy");         // its answer lost; else held (its connection goes before it is released)
         QTest::addColumn<QString>("text");      // the composer after it
         QTest::addColumn<int>("images");        // pictures left chosen
         QTest::addColumn<QStringList>("files"); // file names left chosen
@@ -172,6 +172,9 @@ private slots:
         room->addSelectedFiles({a});
         room->messageField()->setPlainText(QStringLiteral("see attached"));
         room->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        // Its time-out retires the connection, which stays away while the user changes the composer.
+        chat->peer().setRefuseConnections(true);
         QTRY_COMPARE(notices.size(), 1);
         QCOMPARE(notices[0][0].toString(), QStringLiteral("Message send timeout"));
         QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("see attached"));
@@ -191,13 +194,13 @@ private slots:
             room->addSelectedImages({file(QStringLiteral("site-2.png"))});
         }
 
-        if (copy) {
-            chat->peer().setAnswerLostOn(event, false);
-            chat->peer().dropConnections(); // the room reads its newest page again once registered anew
-        } else {
-            chat->peer().setHeldOn(event, false);
-            chat->peer().releaseHeld();
-        }
+        // Back, the room reads its newest page again once registered anew and finds the stored copy.
+        chat->peer().setAnswerLostOn(event, false);
+        chat->peer().setHeldOn(event, false);
+        chat->peer().releaseHeld(); // the late answer reaches nobody: its connection has gone
+        chat->peer().setRefuseConnections(false);
+        QTRY_VERIFY(!chat->manager->isConnected() || chat->manager->sessionToken().has_value());
+        chat->manager->resume();
         QTRY_VERIFY(std::any_of(room->messages().begin(), room->messages().end(), [](const ChatMessageEntry& e) {
             return e.hasId() && e.message.text() == QLatin1String("see attached") && e.message.photoCount() == 1 &&
                 e.message.documentCount() == 1;

@@ -1,0 +1,518 @@
+// A seeded walk of the chat requests against the chat peer. A user sends texts, photos and files in
+// several rooms, deletes new and older messages, pages up, opens Room details, goes Back and into
+// another room, signs out and in as another user; the peer meets each request as the seed says
+// (answered, answered late past its time-out or slowly within it, never, refused, the connection dropped
+// before or after it acts), and the client's connection is retired or made anew between acts. Whenever
+// the world settles (the peer answers everything, held answers come), the walk checks:
+//  - nothing is pending without a wait running: the room is neither loading nor paging nor sending and
+//    shows no pending message;
+//  - every send of the open room is stored once and shown once, or its text, photos and files are back
+//    in the composer and the user was told; no send is stored twice;
+//  - the open room shows what the peer holds, from its oldest message shown on;
+//  - a profile that opens is the room tapped, and a tap whose request the peer did not leave unanswered
+//    opens it;
+//  - no request kind is asked more often than the user's acts and the reconnects explain (and the
+//    devserver's guard sees no storm, steady or not).
+#include "test_main.h"
+#include "chat_world.h"
+
+#include "core/session_work.h"
+#include "modules/chatV2/chat_profile_screen.h"
+#include "modules/chatV2/chat_screen.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace chattest;
+using namespace std::chrono_literals;
+using Fate = devserver::ChatPeer::Fate;
+
+namespace {
+
+constexpr auto walkWait = 150ms; // every request's time-out in the walk
+const QStringList walkRooms{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+const char* const lineEvents[] = {"BroadcastMessage", "DeleteMessageInRoom", "GetUsersInRoom", "GetLastMessagesInRoom",
+                                  "GetPrevMessagesInRoom"};
+
+} // namespace
+
+class TestChatWalk : public QObject {
+    Q_OBJECT
+
+    // One send of the walk: the tag its text carries, and what it was made of.
+    struct WalkSend {
+        QString tag;
+        QString room;
+        QStringList images;
+        QStringList files;
+        bool visitOpen = true; // sent in the room visit still open
+        bool deleted = false;  // the user deleted it (whatever the server then did)
+    };
+
+    struct WalkTap {
+        QString room;
+        int fatesBefore = 0; // the members requests met before the tap
+        int noticesBefore = 0;
+        bool opened = false;
+    };
+
+    std::unique_ptr<ChatWorld> chat;
+    QRandomGenerator rng;
+    QStringList log; // the acts, for a failure's message
+    bool settling = false;
+    QString user = QStringLiteral("admin");
+    QPointer<ChatScreen> room;
+    std::unique_ptr<QSignalSpy> notices;
+    QList<WalkSend> sends;
+    QList<WalkTap> taps;
+    QList<QPair<QString, Fate>> membersFates; // (room, fate) of each members request, in order
+    QStringList problems;
+    // The acts that explain requests.
+    int opens = 0, sendsMade = 0, deletions = 0, pageUps = 0, tapsMade = 0, setupPosts = 0;
+    int files = 0;
+
+    QString picture(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = chat->world.filePath(name);
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+        return path;
+    }
+
+    Fate fateOf(const QString& event, const boost::json::object& frame)
+    {
+        Fate fate = Fate::Answer;
+        if (!settling) {
+            const int roll = int(rng.bounded(100));
+            const bool refusable = event == QLatin1String("BroadcastMessage") || event == QLatin1String("DeleteMessageInRoom") ||
+                event == QLatin1String("GetUsersInRoom");
+            if (roll < 10)
+                fate = Fate::Held;
+            else if (roll < 15)
+                fate = Fate::Never;
+            else if (roll < 20 && refusable)
+                fate = Fate::Refused;
+            else if (roll < 26)
+                fate = Fate::DropBefore;
+            else if (roll < 32)
+                fate = Fate::DropAfter;
+        }
+        if (event == QLatin1String("GetUsersInRoom")) {
+            const auto* data = frame.if_contains("data");
+            const auto* roomId = data && data->is_object() ? data->get_object().if_contains("room") : nullptr;
+            membersFates.append({roomId ? json::textOf(*roomId) : QString(), fate});
+        }
+        if (fate == Fate::Held) // answered slowly within its wait, or late past it
+            QTimer::singleShot(int(rng.bounded(int(walkWait.count()) / 3, 2 * int(walkWait.count()))), &chat->peer(),
+                               [this] { chat->peer().releaseHeld(); });
+        static const char* const names[] = {"answer", "never", "held", "refused", "drop before", "drop after"};
+        log << QStringLiteral("    peer: %1 %2").arg(event, QLatin1String(names[int(fate)]));
+        return fate;
+    }
+
+    // ---- the user's acts ----
+
+    void openRoom(const QString& id)
+    {
+        closeRoom();
+        ++opens;
+        room = chat->open(new ChatScreen(id, QStringLiteral("Room ") + id, user, QString(), QStringLiteral("Group chat"),
+                                         ChatScreen::Timings{10ms, walkWait, 10ms, 5s, walkWait}, chat->manager.get()));
+        notices = std::make_unique<QSignalSpy>(room.data(), &ChatScreen::noticeShown);
+        connect(room.data(), &ChatScreen::noticeShown, this, [this](const QString& text) { log << QStringLiteral("    told: ") + text; });
+    }
+
+    void closeRoom()
+    {
+        popProfile();
+        if (!room)
+            return;
+        chat->navigator()->pop();
+        testsupport::settle();
+        room.clear();
+        notices.reset();
+        for (WalkSend& send : sends)
+            send.visitOpen = false;
+        taps.clear();
+    }
+
+    // A profile on top is the room tapped: checked, then closed.
+    void popProfile()
+    {
+        auto* profile = qobject_cast<ChatProfileScreen*>(chat->navigator()->topScreen());
+        if (!profile)
+            return;
+        if (!room || profile->roomId != room->roomIdText || taps.isEmpty())
+            problems << QStringLiteral("a profile of room %1 opened over %2").arg(profile->roomId, room ? room->roomIdText : "no room");
+        for (WalkTap& tap : taps)
+            tap.opened = true;
+        chat->navigator()->pop();
+        testsupport::settle();
+    }
+
+    void send(bool photo, bool file)
+    {
+        // Send is not offered, or what came back of an earlier send waits in the composer: the user
+        // reads the notice and does not send it again before the world settles.
+        // (A room still loading is left to load first: a newest page read before a send was stored
+        // replaces the list without it, which is known and left.)
+        if (room->isLoading() || room->isSendRunning() || room->isSending() || !room->isConnected() ||
+            !room->messageField()->toPlainText().isEmpty() || !room->selectedImages().isEmpty() || !room->selectedFiles().isEmpty()) {
+            log << QStringLiteral("    (not sent)");
+            return;
+        }
+        const QString tag = QStringLiteral("walk-%1").arg(++sendsMade);
+        WalkSend record{tag, room->roomIdText, {}, {}, true};
+        if (photo)
+            record.images << picture(QStringLiteral("photo-%1.png").arg(++files), "\x89PNG");
+        if (file)
+            record.files << picture(QStringLiteral("file-%1.pdf").arg(++files), "%PDF-1.4");
+        room->messageField()->setPlainText(tag);
+        room->addSelectedImages(record.images);
+        room->addSelectedFiles(record.files);
+        sends << record;
+        room->_sendMessage();
+        QTRY_VERIFY_WITH_TIMEOUT(!room || !room->isSendRunning(), 5000); // the uploads
+    }
+
+    void deleteOwn(bool older)
+    {
+        QList<ChatMessageEntry> own;
+        for (const auto& entry : room->messages())
+            if (room->_canDeleteMessage(entry))
+                own << entry;
+        if (own.isEmpty())
+            return;
+        ++deletions;
+        // Newer: one of the newest page's; older: the oldest shown.
+        const ChatMessageEntry target = older ? own.constFirst() : own.constLast();
+        for (WalkSend& send : sends)
+            send.deleted = send.deleted || target.message.text() == send.tag;
+        room->_deleteMessage(target);
+    }
+
+    void pageUp()
+    {
+        ++pageUps;
+        room->onScrollIntent();
+        room->onScrollPosition(0);
+    }
+
+    void tapDetails()
+    {
+        ++tapsMade;
+        // A tap while the room's members are on their way waits for that same request.
+        int fatesBefore = int(membersFates.size());
+        for (const WalkTap& tap : taps)
+            if (!tap.opened && tap.room == room->roomIdText)
+                fatesBefore = std::min(fatesBefore, tap.fatesBefore);
+        taps << WalkTap{room->roomIdText, fatesBefore, int(notices->size()), false};
+        room->_getRoomDetails();
+    }
+
+    void signInAs(const QString& next)
+    {
+        closeRoom();
+        session::Work::endAll();
+        chat->manager->dispose();
+        QVERIFY(chat->world.signIn(next));
+        user = next;
+        QVERIFY(chat->connect(next, next == QLatin1String("admin") ? adminChatToken : QStringLiteral("chat-staff-8c2a")));
+    }
+
+    void act()
+    {
+        popProfile();
+        const int roll = int(rng.bounded(100));
+        if (!room || roll < 10) {
+            const QString id = walkRooms[int(rng.bounded(qsizetype(walkRooms.size())))];
+            log << QStringLiteral("open room %1").arg(id);
+            openRoom(id);
+        } else if (roll < 13) {
+            log << QStringLiteral("Back");
+            closeRoom();
+        } else if (roll < 35) {
+            const bool photo = rng.bounded(4) == 0;
+            const bool file = rng.bounded(5) == 0;
+            log << QStringLiteral("send%1%2").arg(photo ? " with a photo" : "", file ? " with a file" : "");
+            send(photo, file);
+        } else if (roll < 45) {
+            const bool older = rng.bounded(2) == 0;
+            log << QStringLiteral("delete an %1 message").arg(older ? "older" : "new");
+            deleteOwn(older);
+        } else if (roll < 57) {
+            log << QStringLiteral("page up");
+            pageUp();
+        } else if (roll < 66) {
+            log << QStringLiteral("Room details");
+            tapDetails();
+        } else if (roll < 71) {
+            log << QStringLiteral("connection dropped");
+            chat->peer().dropConnections();
+        } else if (roll < 75) {
+            log << QStringLiteral("connection retired");
+            chat->manager->retire(QStringLiteral("the walk"));
+        } else if (roll < 78) {
+            log << QStringLiteral("connected anew");
+            chat->manager->connect(chatSocketUrl(chat->peer().address(), QStringLiteral("chat/ws"), chat->peer().accessToken()));
+            chat->manager->send(
+                WebSocketManager::registerFrame(user, user == QLatin1String("admin") ? adminChatToken : QStringLiteral("chat-staff-8c2a")));
+        } else if (roll < 83) {
+            log << QStringLiteral("held answers come");
+            chat->peer().releaseHeld();
+        } else if (roll < 88) {
+            // Sends in two rooms quickly: the second waits behind the first.
+            log << QStringLiteral("send, then another room and send there");
+            send(false, false);
+            const QString id = walkRooms[int(rng.bounded(qsizetype(walkRooms.size())))];
+            log << QStringLiteral("open room %1").arg(id);
+            openRoom(id);
+            QTest::qWaitFor([&] { return !room || !room->isLoading(); }, 1000);
+            send(rng.bounded(2) == 0, false);
+        } else if (roll < 90) {
+            const QString next = user == QLatin1String("admin") ? QStringLiteral("staff") : QStringLiteral("admin");
+            log << QStringLiteral("sign out, sign in as %1").arg(next);
+            signInAs(next);
+        }
+        QTest::qWait(int(rng.bounded(0, 3 * int(walkWait.count()) / 2)));
+    }
+
+    // ---- settling and the checks ----
+
+    int awaiting() const
+    {
+        int count = 0;
+        for (const char* event : lineEvents)
+            count += chat->manager->requestsAwaiting(event);
+        return count;
+    }
+
+    QString busy() const
+    {
+        QStringList out;
+        if (!chat->manager->isConnected() || !chat->manager->sessionToken())
+            out << QStringLiteral("not registered");
+        if (awaiting() > 0)
+            out << QStringLiteral("%1 request(s) awaiting").arg(awaiting());
+        if (room) {
+            if (room->isLoading())
+                out << QStringLiteral("loading");
+            if (room->isLoadingMore())
+                out << QStringLiteral("paging");
+            if (room->isSending() || room->isSendRunning())
+                out << QStringLiteral("sending");
+            const auto pending = std::count_if(room->messages().begin(), room->messages().end(),
+                                               [](const auto& e) { return e.isPending(); });
+            if (pending > 0)
+                out << QStringLiteral("%1 pending").arg(pending);
+        }
+        return out.join(QLatin1String(", "));
+    }
+
+    QList<boost::json::object> storedIn(const QString& id) const
+    {
+        QList<boost::json::object> out;
+        for (const auto& record : chat->peer().messages())
+            if (json::textOf(record.as_object().at("room_id")) == id)
+                out << record.as_object();
+        return out;
+    }
+
+    int storedWith(const QString& tag) const
+    {
+        int count = 0;
+        for (const auto& record : chat->peer().messages())
+            if (ChatMessageEntry::parse(record.as_object()).message.text() == tag)
+                ++count;
+        return count;
+    }
+
+    // Lets the world settle and checks it; false when something failed.
+    void settle()
+    {
+        settling = true;
+        chat->peer().releaseHeld();
+        log << QStringLiteral("  the world settles");
+        // Quiet twice over a time-out's length: no wait left to end.
+        bool quiet = false;
+        for (int tries = 0; tries < 40 && !quiet; ++tries) {
+            popProfile();
+            quiet = QTest::qWaitFor([&] { return busy().isEmpty(); }, 200);
+            if (quiet) {
+                QTest::qWait(int(walkWait.count()) + 100);
+                popProfile();
+                quiet = busy().isEmpty();
+            }
+        }
+        if (!quiet)
+            problems << QStringLiteral("stuck: %1").arg(busy());
+        else
+            check();
+        settling = false;
+    }
+
+    void check()
+    {
+        for (const WalkSend& send : sends)
+            if (const int stored = storedWith(send.tag); stored > 1)
+                problems << QStringLiteral("%1 stored %2 times").arg(send.tag).arg(stored);
+        if (!room)
+            return;
+        const auto shownWith = [&](const QString& tag) {
+            return int(std::count_if(room->messages().begin(), room->messages().end(),
+                                     [&](const ChatMessageEntry& e) { return e.message.text() == tag; }));
+        };
+        const QString composer = room->messageField()->toPlainText();
+        for (const WalkSend& send : sends) {
+            if (!send.visitOpen || send.deleted || send.room != room->roomIdText)
+                continue;
+            if (storedWith(send.tag) == 1) {
+                if (shownWith(send.tag) != 1 || composer == send.tag)
+                    problems << QStringLiteral("%1 stored, shown %2 times%3")
+                                    .arg(send.tag)
+                                    .arg(shownWith(send.tag))
+                                    .arg(composer == send.tag ? ", and in the composer" : "");
+                continue;
+            }
+            bool back = composer == send.tag;
+            for (const QString& image : send.images)
+                back = back && room->selectedImages().contains(image);
+            for (const QString& path : send.files)
+                back = back && room->selectedFiles().contains(path);
+            if (!back || notices->isEmpty())
+                problems << QStringLiteral("%1 not stored, %2%3 (the composer holds \"%4\")")
+                                .arg(send.tag, back ? QStringLiteral("given back") : QStringLiteral("not given back whole"),
+                                     notices->isEmpty() ? QStringLiteral(", nothing told") : QString(), composer);
+        }
+        // What the room shows is what the peer holds, from its oldest message shown on.
+        QList<std::int64_t> shown;
+        for (const auto& entry : room->messages())
+            if (!entry.isPending() && entry.id.is_int64())
+                shown << entry.id.get_int64();
+        if (!shown.isEmpty()) {
+            const std::int64_t oldest = *std::min_element(shown.begin(), shown.end());
+            QList<std::int64_t> held;
+            for (const auto& record : storedIn(room->roomIdText))
+                if (const auto id = record.at("id").as_int64(); id >= oldest)
+                    held << id;
+            std::sort(shown.begin(), shown.end());
+            std::sort(held.begin(), held.end());
+            if (shown != held) {
+                QStringList a, b;
+                for (auto id : shown)
+                    a << QString::number(id);
+                for (auto id : held)
+                    b << QString::number(id);
+                problems << QStringLiteral("room %1 shows [%2], the peer holds [%3]").arg(room->roomIdText, a.join(','), b.join(','));
+            }
+        }
+        // A tap whose members request the peer always met opened its profile.
+        for (const WalkTap& tap : taps) {
+            bool mayFail = int(notices->size()) > tap.noticesBefore; // "Not connected to server"
+            for (int i = tap.fatesBefore; i < membersFates.size(); ++i)
+                if (membersFates[i].first == tap.room)
+                    mayFail = mayFail || membersFates[i].second == Fate::Never || membersFates[i].second == Fate::Held ||
+                        membersFates[i].second == Fate::Refused;
+            if (!tap.opened && !mayFail)
+                problems << QStringLiteral("Room details tapped in room %1 opened nothing").arg(tap.room);
+        }
+        taps.clear();
+        // The user takes back what the composer holds.
+        room->messageField()->clear();
+        while (!room->selectedImages().isEmpty())
+            room->removeSelectedImage(0);
+        while (!room->selectedFiles().isEmpty())
+            room->removeSelectedFile(0);
+        for (WalkSend& send : sends)
+            send.visitOpen = false;
+        notices->clear();
+    }
+
+    // No kind asked more often than the acts and the registrations explain.
+    void checkCounts()
+    {
+        const auto asked = [&](const char* event) { return int(chat->peer().received(QLatin1String(event)).size()); };
+        const int registrations = asked("Register");
+        const QList<std::tuple<const char*, int>> bounds{
+            {"BroadcastMessage", sendsMade + setupPosts},
+            {"DeleteMessageInRoom", deletions},
+            {"GetUsersInRoom", tapsMade + registrations},
+            {"GetLastMessagesInRoom", opens + registrations},
+            {"GetPrevMessagesInRoom", pageUps + 2 * deletions + 3 * registrations},
+        };
+        for (const auto& [event, bound] : bounds)
+            if (asked(event) > bound)
+                problems << QStringLiteral("%1 asked %2 times; the acts explain %3").arg(QLatin1String(event)).arg(asked(event)).arg(bound);
+    }
+
+private slots:
+    void walk_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        // The seeds CI walks; "from-to" in CHAT_WALK_SEEDS walks others, to look for a seed by hand.
+        QList<quint32> seeds{4, 5, 7, 8};
+        if (const auto parts = qgetenv("CHAT_WALK_SEEDS").split('-'); parts.size() == 2) {
+            seeds.clear();
+            for (quint32 seed = parts[0].toUInt(); seed <= parts[1].toUInt(); ++seed)
+                seeds << seed;
+        }
+        for (const quint32 seed : seeds)
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    }
+    void walk()
+    {
+        QFETCH(quint32, seed);
+        rng.seed(seed);
+        chat = std::make_unique<ChatWorld>();
+        QVERIFY(chat->readyAsAdmin());
+        // Room 1 holds more than a page, of which the user's newest are young enough to delete.
+        {
+            OtherClient other(chat->peer());
+            QVERIFY(other.signIn("admin", adminChatToken));
+            for (int i = 1; i <= 24; ++i)
+                other.post(1, QStringLiteral("earlier %1").arg(i));
+            setupPosts = 24;
+            QTRY_COMPARE(storedIn(QStringLiteral("1")).size(), 24 + 4);
+        }
+        chat->peer().setFates([this](const QString& event, const boost::json::object& frame) { return fateOf(event, frame); });
+        for (int step = 1; step <= 32; ++step) {
+            act();
+            if (step % 8 == 0)
+                settle();
+            if (!problems.isEmpty())
+                break;
+        }
+        if (problems.isEmpty())
+            checkCounts();
+        chat->peer().setFates({});
+        closeRoom();
+        if (!problems.isEmpty()) // the whole walk, which a failure's message would cut short
+            std::fprintf(stderr, "walk of seed %u:\n%s\n", seed, qPrintable(log.join(QLatin1Char('\n'))));
+        if (!problems.isEmpty() && qEnvironmentVariableIsSet("CHAT_WALK_TRACE"))
+            std::fprintf(stderr, "%s\n", qPrintable(ConsoleCapture::text()));
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(problems.join("; "))));
+    }
+
+    void cleanup()
+    {
+        room.clear();
+        notices.reset();
+        chat.reset();
+        sends.clear();
+        taps.clear();
+        membersFates.clear();
+        problems.clear();
+        log.clear();
+        user = QStringLiteral("admin");
+        opens = sendsMade = deletions = pageUps = tapsMade = setupPosts = files = 0;
+    }
+};
+
+QUENRIDGE_TEST_MAIN(TestChatWalk)
+#include "tst_chat_walk.moc"
