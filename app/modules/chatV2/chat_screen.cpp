@@ -322,8 +322,24 @@ void ChatScreen::_handleLastMessages(const boost::json::value* data)
     // newest page tells so.
     for (const auto& entry : page)
         standInForPending(entry, true);
-    removeAllEntries();
-    insertEntriesAt(0, std::move(page));
+    // The page stands for everything up to its newest message. What came while it was on its way (a
+    // send confirmed or still pending, a live message newer than the page) stays; the rest goes.
+    std::optional<std::int64_t> pageNewest;
+    for (const auto& entry : page)
+        if (entry.id.is_int64())
+            pageNewest = std::max(pageNewest.value_or(entry.id.get_int64()), entry.id.get_int64());
+    for (int i = int(_messages.size()) - 1; i >= 0; --i) {
+        const ChatMessageEntry& listed = _messages[i];
+        const bool newer = listed.isPending() || (listed.id.is_int64() && (!pageNewest || listed.id.get_int64() > *pageNewest));
+        if (!newer)
+            removeEntryAt(i);
+    }
+    if (_messages.isEmpty()) {
+        insertEntriesAt(0, std::move(page));
+    } else {
+        for (auto& entry : page)
+            insertEntry(std::move(entry));
+    }
     _isLoading = false;
     giveBackUnstoredSends();
     emit messagesChanged();

@@ -630,6 +630,37 @@ private slots:
         QCOMPARE(chat->peer().received(event).size(), 2);
     }
 
+    // The room's first page, read by the server before the user's send was stored, comes after that send
+    // was confirmed: the send stays shown once, after the page.
+    void firstPageAfterAConfirmedSendKeepsIt()
+    {
+        const QString page = QStringLiteral("GetLastMessagesInRoom");
+        const QString roomId = QString::number(chat->peer().generateRoom(QStringLiteral("Busy room"), {"admin", "staff"}, 5));
+        chat->peer().setHeldOn(page);
+        auto* room = chat->open(new ChatScreen(roomId, QStringLiteral("Busy room"), QStringLiteral("admin"), QString(),
+                                               QStringLiteral("Group chat"), ChatScreen::Timings{10ms, 10s, 10ms, 5s, 5s},
+                                               chat->manager.get()));
+        QTRY_COMPARE(chat->peer().received(page).size(), 1);
+        QVERIFY(room->isLoading());
+        room->messageField()->setPlainText(QStringLiteral("sent while the room loads"));
+        room->_sendMessage();
+        QTRY_VERIFY(!room->isSending());
+        QCOMPARE(pendingCount(*room), 0);
+        chat->peer().setHeldOn(page, false);
+        const int asked = int(chat->peer().received(page).size());
+        chat->peer().releaseHeld();
+        const auto isSent = [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("sent while the room loads"); };
+        QTRY_VERIFY(room->messages().size() > 1); // the page has come
+        QTest::qWait(100);
+        QCOMPARE(chat->peer().received(page).size(), asked);
+        QCOMPARE(room->messages().size(), 6); // the page's five, then the send
+        QCOMPARE(int(std::count_if(room->messages().begin(), room->messages().end(), isSent)), 1);
+        const ChatMessageEntry& sent = room->messages().constLast();
+        QVERIFY(isSent(sent));
+        QVERIFY(sent.id.is_int64());
+        QVERIFY(chat->peer().holdsMessage(sent.id.as_int64()));
+    }
+
     // After a send timed out, a refused send is told in its own words at once; after an older page timed
     // out, the empty page at a room's start ends paging at the server's speed.
     void noCostAfterATimeOut()
