@@ -90,7 +90,8 @@ private slots:
 
     // Asks spread over time, on the counter's own clock given by the test: runs of asks at one instant,
     // a gap apart. A steady run that no person or timer keeps up is named as one that breaks the rule
-    // within ten seconds; a burst within one second is named first, and alone for a walk.
+    // within ten seconds, and a chat request asked a dozen times or more at any steady pace as a steady
+    // run; a burst within one second is named first, and alone for a walk.
     void steadyRuns_data()
     {
         QTest::addColumn<int>("runs");
@@ -100,8 +101,10 @@ private slots:
         const auto within10 = [](int count) { return QStringLiteral("chat LastSeenMsg asked %1 times within ten seconds").arg(count); };
         QTest::newRow("10 a second for 30 s") << 300 << 1 << 100 << within10(100);
         QTest::newRow("7 a second for 20 s") << 140 << 1 << 143 << within10(70);
-        QTest::newRow("6 a second for a minute") << 360 << 1 << 167 << QString();
-        QTest::newRow("one a second for five minutes") << 300 << 1 << 1000 << QString();
+        const auto steady = [](int count) { return QStringLiteral("chat LastSeenMsg asked %1 times at a steady pace").arg(count); };
+        QTest::newRow("6 a second for a minute") << 360 << 1 << 167 << steady(360);
+        QTest::newRow("one a second for five minutes") << 300 << 1 << 1000 << steady(300);
+        QTest::newRow("one a second, eleven times") << 11 << 1 << 1000 << QString();
         QTest::newRow("30 at once every 5 s") << 10 << 30 << 5000 << QString();
         QTest::newRow("25 at once every 4 s") << 10 << 25 << 4000 << within10(75);
         QTest::newRow("31 at once") << 1 << 31 << 0 << QStringLiteral("chat LastSeenMsg asked 31 times within one second");
@@ -116,7 +119,8 @@ private slots:
         for (int run = 0; run < runs; ++run) {
             for (int i = 0; i < perRun; ++i)
                 asked.countAt(QStringLiteral("chat LastSeenMsg"), qint64(run) * gapMs);
-            asked.countAt(QStringLiteral("chat Ping"), qint64(run) * gapMs * 2); // at half the pace: never the one named
+            if (run % 2 == 0) // at half the pace, half as often: never the one named
+                asked.countAt(QStringLiteral("chat Ping"), qint64(run) * gapMs);
         }
         QCOMPARE(testsupport::burstOf(asked), named);
         // A walk fails on a burst alone; a test that hammers on nothing.
