@@ -9,6 +9,7 @@
 #include "modules/settings/account_routes.h"
 #include "shared/list/card_grid_view.h"
 #include "widgets/drawer/drawer_routes.h"
+#include "ui/navigator.h"
 
 #include "screenshot.h"
 #include "world.h"
@@ -156,6 +157,26 @@ inline QList<std::function<void()>> recordTaps(QWidget* top, int perList)
         }
     }
     return taps;
+}
+
+// What `look` finds on the screen shown under `navigator`, then on the details behind its first `records`
+// records, each opened with a tap and closed again (`look` hears which, as "<name>_record<n>").
+inline QStringList lookAtScreenAndRecords(ui::Navigator* navigator, const QString& name, int records,
+                                          const std::function<QStringList(const QString& shot)>& look)
+{
+    QStringList found = look(name);
+    for (int record = 0; record < records; ++record) {
+        const auto taps = recordTaps(navigator->topScreen(), records);
+        if (record >= taps.size())
+            break;
+        taps.at(record)();
+        if (!QTest::qWaitFor([navigator] { return navigator->depth() > 1 || navigator->popupCount() > 0; }, 1000))
+            continue;
+        found += look(QStringLiteral("%1_record%2").arg(name).arg(record));
+        while ((navigator->popupCount() > 0 || navigator->depth() > 1) && navigator->pop()) { }
+        testsupport::settle(50);
+    }
+    return found;
 }
 
 // The id of the signed-in portal user's customer record (the one with the user's e-mail), which the

@@ -225,21 +225,8 @@ private slots:
         QWidget* screen = routes::create(*route, arguments);
         QVERIFY(screen);
         root->setHome(new CubitAppScope(screen));
-        QStringList found = look(*root, name);
-
-        // The details behind the first records of a list, each opened with a tap and closed again.
-        ui::Navigator* navigator = root->navigator();
-        for (int record = 0; record < recordsOpened; ++record) {
-            const auto taps = screenwalk::recordTaps(navigator->topScreen(), recordsOpened);
-            if (record >= taps.size())
-                break;
-            taps.at(record)();
-            if (!QTest::qWaitFor([navigator] { return navigator->depth() > 1 || navigator->popupCount() > 0; }, 1000))
-                continue;
-            found += look(*root, QStringLiteral("%1_record%2").arg(name).arg(record));
-            while ((navigator->popupCount() > 0 || navigator->depth() > 1) && navigator->pop()) { }
-            testsupport::settle(50);
-        }
+        const QStringList found = screenwalk::lookAtScreenAndRecords(root->navigator(), name, recordsOpened,
+                                                                     [&](const QString& shot) { return look(*root, shot); });
         root.reset();
         testsupport::settle(50);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("\n  "))));
