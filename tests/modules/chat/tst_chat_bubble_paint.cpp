@@ -36,7 +36,7 @@ private slots:
     // A painted line is kept and copied on the next paint: over random texts of every script (and a room's
     // emoji sequences, a page of distinct emoji, letters carrying marks far above and below their line, and
     // symbols drawn by a fallback font taller than the text's, beside words and emoji of either direction),
-    // in each ink, at two widths, mirrored and not, on screens of 1, 1.25, 1.5, 1.75 and 2 device pixels to
+    // in each ink, at two widths, mirrored and not, on screens of 1, 1.25, 1.5, 2 and 3 device pixels to
     // the pixel, a bubble painted from the lines kept (after other bubbles and inks filled the store), and one
     // painted for the first time (its emoji drawn from the glyphs kept), is pixel for pixel the bubble Qt
     // draws itself, each line laid out alone from the whole device pixel nearest its leading edge. Selecting
