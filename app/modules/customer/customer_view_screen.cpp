@@ -5,6 +5,7 @@
 
 #include "core/channels.h"
 #include "core/detach.h"
+#include "core/server_text.h"
 #include "core/json.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
@@ -186,7 +187,11 @@ void CustomerCard::bind(const boost::json::object& record, int position)
 {
     // Neighbouring cards alternate between two looks (app/styles/40-lists.qss).
     ui::setState(this, "odd", position % 2 == 1);
-    const QString title = CustomerViewScreen::titleOf(record);
+    // A value of any size costs what a card shows of it.
+    const auto shown = [](const QString& text) {
+        return text.size() > ui::plainTextLimit ? servertext::cut(text, ui::plainTextLimit) : text;
+    };
+    const QString title = shown(CustomerViewScreen::titleOf(record));
     if (title_->text() != title) {
         title_->setText(title);
         title_->setAccessibleName(title);
@@ -205,6 +210,7 @@ void CustomerCard::bind(const boost::json::object& record, int position)
             text = json::textAt(record, "email");
         else if (name == QLatin1String("Phone"))
             text = json::textAt(record, "phone");
+        text = shown(text);
         const QString spoken = name + QStringLiteral(": ") + text;
         if (label->accessibleName() != spoken)
             label->setAccessibleName(spoken);
