@@ -148,7 +148,7 @@ void LeadCard::bind(const boost::json::object& record, int position)
     const auto elided = [](QLabel* label, const QString& text) {
         ui::setPlainText(label, text);
         ui::setPlainToolTip(label, text);
-        label->setAccessibleName(text);
+        label->setAccessibleName(label->text()); // as bounded as what it shows
     };
     elided(name_, json::textOr(record, "name", QStringLiteral("N/A")));
     elided(email_, json::textOr(record, "email", QStringLiteral("N/A")));

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
+#include "core/server_text.h"
 #include "core/route_names.h"
 #include "core/route_registry.h"
 #include "modules/task/task_create_filter_screen.h"
@@ -273,21 +274,22 @@ void TaskCard::bind(const boost::json::object& task, int position)
     const auto set = [](QLabel* label, const QString& text) {
         ui::setPlainText(label, text);
         ui::setPlainToolTip(label, text);
-        label->setAccessibleName(text);
+        label->setAccessibleName(label->text()); // as bounded as what it shows
     };
     set(state_, tasks::firstUpper(json::textOr(task, "state", QString())));
     const QString priority = json::textOr(task, "priority", QString());
     set(priority_, priority.isEmpty() ? QStringLiteral("N/A") : tasks::firstUpper(priority));
     // One line each, laid out in the text's own direction (its ellipsis at its end) at the card's start
-    // edge, or centred; the whole text in the tooltip and the accessible name. Of a text of several lines
+    // edge, or centred; the whole text in the tooltip and the accessible name (a page's worth at most). Of a text of several lines
     // the first shows, then "…".
     const auto setLine = [](entity::ElidedLabel* label, const QString& text) {
         const QString line = ui::firstLine(text);
         label->label()->setLayoutDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         label->setFullText(line);
         ui::setPlainToolTip(label, text);
-        label->setAccessibleName(text);
-        label->label()->setAccessibleName(text);
+        const QString spoken = text.size() > ui::plainTextLimit ? servertext::cut(text, ui::plainTextLimit) : text;
+        label->setAccessibleName(spoken);
+        label->label()->setAccessibleName(spoken);
     };
     setLine(title_, json::textOr(task, "title", QString()));
     setLine(due_, json::textOr(task, "due_date", QStringLiteral("N/A")));
