@@ -91,15 +91,33 @@ QRect inkOf(const QImage& image)
     return covered;
 }
 
+namespace {
+
+// The same face at the same size with an engine of its own, drawn alike: the glyph images the painter keeps in
+// a font's engine as it draws go with this copy, and not with the fonts the application keeps, so no decoded
+// emoji outlives the images the bubble keeps of them (and counts in their budget).
+QRawFont decoderOf(const QRawFont& font)
+{
+    QRawFont own = font;
+    const qreal size = font.pixelSize();
+    own.setPixelSize(size + 1); // a size of its own makes an engine of its own; back at the size, another
+    own.setPixelSize(size);
+    return own.isValid() && own.pixelSize() == size ? own : font;
+}
+
+} // namespace
+
 } // namespace bubble
 
 BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction,
-                                               qreal pixelRatio) const
+                                               qreal pixelRatio, QRawFont& decoder) const
 {
     const QRawFont font = run.rawFont();
     GlyphKey key{identity, font.pixelSize(), glyph, fraction, pixelRatio};
     if (const GlyphImage* kept = glyphs_.object(key))
         return *kept;
+    if (!decoder.isValid())
+        decoder = bubble::decoderOf(font);
     // Drawn once by the painter, its pen position as far into a device pixel as where it is copied to, then
     // cut to its ink.
     const int room = int(std::ceil(2 * std::max<qreal>(font.pixelSize(), 1) * pixelRatio)) + 4;
@@ -110,7 +128,7 @@ BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, const QByte
         painter.setWorldTransform(QTransform::fromScale(pixelRatio, pixelRatio) *
                                   QTransform::fromTranslate(room + fraction.x() / 1024.0, room + fraction.y() / 1024.0));
         QGlyphRun one;
-        one.setRawFont(font);
+        one.setRawFont(decoder);
         one.setGlyphIndexes({glyph});
         one.setPositions({QPointF(0, 0)});
         painter.drawGlyphRun(QPointF(0, 0), one);
@@ -137,6 +155,7 @@ void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyp
             }
             // Each colour glyph copied whole device pixels from where the painter would put it.
             const QByteArray identity = bubble::identityOf(run.rawFont());
+            QRawFont decoder; // made at the first glyph not kept, and let go of with its engine after the run
             painter->setWorldTransform(device.inverted());
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
@@ -145,7 +164,7 @@ void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyp
                 const QPointF at = QPointF(origin) + (positions[i] + QPointF(placed.x, placed.y)) * pixelRatio;
                 const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
                 const QPoint fraction(qRound((at.x() - pixel.x()) * 1024), qRound((at.y() - pixel.y()) * 1024));
-                const GlyphImage glyph = colourGlyph(run, identity, indexes[i], fraction, pixelRatio);
+                const GlyphImage glyph = colourGlyph(run, identity, indexes[i], fraction, pixelRatio, decoder);
                 if (!glyph.image.isNull())
                     painter->drawImage(pixel + glyph.offset, glyph.image);
             }

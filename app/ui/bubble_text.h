@@ -219,8 +219,10 @@ private:
             return qHashMulti(seed, key.font, key.pixelSize, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
         }
     };
-    // `identity` is the identity of the run's font.
-    GlyphImage colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
+    // `identity` is the identity of the run's font; a glyph not kept is drawn by `decoder`, made from the run's
+    // font when it is not valid yet: a font whose engine, with what the painter keeps in it, goes with it.
+    GlyphImage colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction, qreal pixelRatio,
+                           QRawFont& decoder) const;
     // Draws the glyphs of a line with its top left at the device pixel `origin` of `painter` (whose device
     // transform is a scale by `pixelRatio`), each colour glyph from its kept image.
     void drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyphs, const QPoint& origin, qreal pixelRatio) const;

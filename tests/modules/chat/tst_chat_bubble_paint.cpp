@@ -10,6 +10,7 @@
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTextBoundaryFinder>
@@ -17,6 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 class TestChatBubblePaint : public QObject {
     Q_OBJECT
@@ -225,6 +230,62 @@ private slots:
             last.paint(&painter, text, lines, QRect(0, 0, 330, image->height()), Qt::LeftToRight);
         }
         QVERIFY(alike(once, again));
+    }
+
+    // The emoji a bubble decodes are given back with its lines: a page of colour emoji not drawn before, painted
+    // at every ratio and let go of (as a closed room lets go), leaves the heap as it found it, give or take what
+    // Qt keeps of metrics: none of the decoded images stays in Qt's fonts, outside the bubble's budget for them.
+    void decodedEmojiAreGivenBack()
+    {
+#if defined(__GLIBC__)
+        QFont font = styles::dmSansFont(15);
+        font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
+        const ui::BubbleText bubble(font);
+        // The emoji a colour font draws whole (no other font is loaded on the way).
+        QList<char32_t> emoji;
+        for (char32_t c = 0x1F300; c < 0x1F700; ++c) {
+            QTextLayout layout(QString::fromUcs4(&c, 1), font);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            const QList<QGlyphRun> runs = layout.glyphRuns();
+            if (!runs.isEmpty() && std::all_of(runs.begin(), runs.end(), [](const QGlyphRun& run) {
+                    return !run.rawFont().fontTable("CBDT").isEmpty() || !run.rawFont().fontTable("sbix").isEmpty();
+                }))
+                emoji << c;
+        }
+        if (emoji.size() < 200)
+            QSKIP("no colour emoji font in this set");
+        const auto heap = [] {
+            const struct mallinfo2 in = mallinfo2();
+            return qint64(in.uordblks + in.hblkhd);
+        };
+        const auto paintAll = [&](qsizetype from, qsizetype to) {
+            QString text;
+            for (qsizetype i = from; i < to; ++i)
+                text += QString::fromUcs4(&emoji[i], 1) + (i % 6 == 0 ? QStringLiteral(" ") : QString());
+            std::vector<ui::BubbleTextLine> lines;
+            bubble.breakText(text, 330, &lines);
+            const QRect box(7, 5, 330, int(lines.size()) * bubble.lineHeight());
+            for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+                QImage image((QSizeF(350, box.height() + 10) * ratio).toSize(), QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.setPen(Qt::black);
+                bubble.paint(&painter, text, lines, box, Qt::LeftToRight);
+            }
+            bubble.dropPainted();
+        };
+        // The fonts set up for shaping and drawing by a few of them first.
+        paintAll(0, 12);
+        const qint64 before = heap();
+        paintAll(12, emoji.size());
+        const qint64 held = heap() - before;
+        QVERIFY2(held < (1 << 20), qPrintable(QStringLiteral("%1 emoji: %2 MB held").arg(emoji.size()).arg(double(held) / (1 << 20), 0, 'f', 2)));
+#else
+        QSKIP("the heap is read from glibc");
+#endif
     }
 
     // The bubble breaks its text word by word where it can, for speed, and by a text layout where it must:
