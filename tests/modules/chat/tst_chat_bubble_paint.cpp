@@ -282,7 +282,8 @@ private slots:
         const qint64 before = heap();
         paintAll(12, emoji.size());
         const qint64 held = heap() - before;
-        QVERIFY2(held < (1 << 20), qPrintable(QStringLiteral("%1 emoji: %2 MB held").arg(emoji.size()).arg(double(held) / (1 << 20), 0, 'f', 2)));
+        QVERIFY2(held < (1 << 20),
+                 qPrintable(QStringLiteral("%1 emoji: %2 MB held").arg(emoji.size()).arg(double(held) / (1 << 20), 0, 'f', 2)));
 #else
         QSKIP("the heap is read from glibc");
 #endif
