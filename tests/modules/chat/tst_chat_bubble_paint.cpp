@@ -11,6 +11,7 @@
 #include "shared/network/styles/style_sheet.h"
 
 #include <QGlyphRun>
+#include <QMap>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTextBoundaryFinder>
@@ -69,7 +70,9 @@ private slots:
         texts.append({"emoji sequences after Tibetan, Devanagari and Thai", sequences.repeated(3)});
         texts.append(
             {"emoji sequences", QStringLiteral("👍🎉😀 👋🏽🇸🇦❤️ 👨\u200D👩\u200D👧 1\uFE0F\u20E3 ").repeated(9)});
-        texts.append({"CJK", QStringLiteral("会议明天下午三点开始。请带合同，谢谢！ありがとう확인감사").repeated(5)});
+        // Lines in a font of CFF outlines (Noto Sans CJK draws these where it is installed), no emoji: blended on
+        // the bubble as Qt blends them, never drawn apart and copied.
+        texts.append({"CJK, no emoji", QStringLiteral("会议明天下午三点开始。请带合同，谢谢！ありがとう확인감사").repeated(5)});
         texts.append({"Tibetan", QStringLiteral("བཀྲ་ཤིས་བདེ་ལེགས། ཐུགས་རྗེ་ཆེ། ").repeated(6)});
         // Emoji beside words of scripts that join and reorder, spaces on either side of them or none.
         texts.append({"Arabic with emoji",
@@ -132,6 +135,7 @@ private slots:
         const QList<QColor> inks{ColorManager::material::black87, ColorManager::white};
         // Room around the bubble for marks that reach far past their lines.
         constexpr int room = 64;
+        QMap<QString, QString> differ; // by the text's name, the first case where it differs
         for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0})
             for (const int width : {330, 536})
                 for (int round = 0; round < 2; ++round) // the second round paints from the lines kept
@@ -157,15 +161,24 @@ private slots:
                                 };
                                 const QImage kept = picture([&](QPainter& p) { bubble.paint(&p, text, lines, box, direction); }, ratio);
                                 const QImage drawn = picture([&](QPainter& p) { fresh(p, ratio, bubble, text, lines, box, direction); }, 1);
-                                QVERIFY2(alike(kept, drawn),
-                                         qPrintable(QStringLiteral("%1, %2 px, ratio %3, round %4, %5, %6")
-                                                        .arg(name)
-                                                        .arg(width)
-                                                        .arg(ratio)
-                                                        .arg(round)
-                                                        .arg(ink.name(QColor::HexArgb))
-                                                        .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right")));
+                                if (!alike(kept, drawn) && !differ.contains(name))
+                                    differ.insert(name,
+                                                  QStringLiteral("%1 px, ratio %2, round %3, %4, %5")
+                                                      .arg(width)
+                                                      .arg(ratio)
+                                                      .arg(round)
+                                                      .arg(ink.name(QColor::HexArgb))
+                                                      .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right"));
                             }
+        // Every text that differs, with the first case where it does.
+        QStringList named;
+        for (auto it = differ.cbegin(); it != differ.cend(); ++it)
+            named << it.key() + QStringLiteral(" (") + it.value() + u')';
+        QVERIFY2(differ.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 texts differ from Qt's lines: %3")
+                                .arg(differ.size())
+                                .arg(texts.size())
+                                .arg(named.join(QStringLiteral("; ")))));
         // Selecting the last letter of each line (of an SMS, whose bubbles are selectable) repaints that letter
         // and nothing else of the line, at every scale.
         QPalette colours;

@@ -15,6 +15,7 @@
 #include "ui/bubble_text.h"
 
 #include <QListView>
+#include <QMap>
 #include <QPainter>
 #include <QStyleOptionViewItem>
 
@@ -70,13 +71,21 @@ private slots:
     void bubblesPaintAsWholeLines()
     {
         QFETCH(QString, locale);
-        QStringList texts{QStringLiteral("ok 🞀🞁🞂🞃 ok 😀 done ").repeated(5),
-                          QStringLiteral("⮜ back ⮞ 👍 next ⮝⮟🎉 ok ").repeated(4), QStringLiteral("Łódź ősz şeker 😀 ğüç 👍 Ǻ"),
-                          QStringLiteral("شكرا 🞀 فاتورة 😀 ⮜⮝ مرحبا 👍 ").repeated(4),
-                          QStringLiteral("invoice 🞁 فاتورة 🎉 paid ⮞ ").repeated(3)};
-        // Latin words among emoji (drawn from their pieces), on the emoji's baseline.
-        texts << QStringLiteral("Thanks 👋🏽 see you at 3 🎉 ok 👍🏿 fine Ǻ ").repeated(3) << QStringLiteral("ok 😀 fj 👍 f");
-        for (const auto& [name, text] : bubbletest::everyScriptTexts(20261230, 12))
+        QList<std::pair<QString, QString>> named{
+            {"symbols of a taller fallback among words and emoji", QStringLiteral("ok 🞀🞁🞂🞃 ok 😀 done ").repeated(5)},
+            {"arrows of a taller fallback beside emoji", QStringLiteral("⮜ back ⮞ 👍 next ⮝⮟🎉 ok ").repeated(4)},
+            {"a last letter past its advance", QStringLiteral("Łódź ősz şeker 😀 ğüç 👍 Ǻ")},
+            {"symbols among right to left words", QStringLiteral("شكرا 🞀 فاتورة 😀 ⮜⮝ مرحبا 👍 ").repeated(4)},
+            {"symbols in a left to right line with Arabic", QStringLiteral("invoice 🞁 فاتورة 🎉 paid ⮞ ").repeated(3)},
+            // Latin words among emoji (drawn from their pieces), on the emoji's baseline.
+            {"Latin words among emoji", QStringLiteral("Thanks 👋🏽 see you at 3 🎉 ok 👍🏿 fine Ǻ ").repeated(3)},
+            {"a last letter past its advance, after emoji", QStringLiteral("ok 😀 fj 👍 f")},
+            // Lines in a font of CFF outlines (Noto Sans CJK draws these where it is installed), no emoji: blended
+            // on the bubble as Qt blends them.
+            {"CJK, no emoji", QStringLiteral("会议明天下午三点开始。请带合同，谢谢！ありがとう확인감사").repeated(4)}};
+        named.append(bubbletest::everyScriptTexts(20261230, 12));
+        QStringList texts;
+        for (const auto& [name, text] : named)
             texts << text;
         faxtest::Session session(locale);
         int refreshes = 0;
@@ -86,6 +95,7 @@ private slots:
         // The lines as the bubble breaks them: the bubble's font, 70 % of the list less the bubble's padding.
         const ui::BubbleText lines(styles::dmSansFont(14, 400));
         const Qt::LayoutDirection direction = list->layoutDirection();
+        QMap<QString, QString> failed; // by the text's name, the first case where it differs
         for (int row = 0; row < texts.size(); ++row) {
             const QModelIndex index = list->model()->index(row, 0);
             screen->openBubbleText(row);
@@ -135,14 +145,19 @@ private slots:
                             if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 1)
                                 ++differ;
                         }
-                    QVERIFY2(differ == 0,
-                             qPrintable(QStringLiteral("text %1, ratio %2, round %3: %4 pixels differ from Qt's lines")
-                                            .arg(row)
-                                            .arg(ratio)
-                                            .arg(round)
-                                            .arg(differ)));
+                    if (differ != 0 && !failed.contains(named[row].first))
+                        failed.insert(named[row].first, QStringLiteral("ratio %1, round %2: %3 pixels").arg(ratio).arg(round).arg(differ));
                 }
         }
+        // Every text that differs, with the first case where it does.
+        QStringList listed;
+        for (auto it = failed.cbegin(); it != failed.cend(); ++it)
+            listed << it.key() + QStringLiteral(" (") + it.value() + u')';
+        QVERIFY2(failed.isEmpty(),
+                 qPrintable(QStringLiteral("%1 of %2 texts differ from Qt's lines: %3")
+                                .arg(failed.size())
+                                .arg(texts.size())
+                                .arg(listed.join(QStringLiteral("; ")))));
     }
 };
 
