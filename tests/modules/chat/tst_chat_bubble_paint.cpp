@@ -94,6 +94,7 @@ private slots:
         // The last letter of a line reaching past its advance: the line is as wide as Qt makes it.
         texts.append({"a last letter past its advance", QStringLiteral("Łódź ősz şeker 😀 ğüç 👍 Ǻ")});
         texts.append({"a last letter past its advance, after emoji", QStringLiteral("ok 😀 fj 👍 f")});
+        texts.append({"a last letter far past its advance", QStringLiteral("Zaplaťte do pátku, ať\nok 👍 ť\n😀 ať")});
         // The rows of the taller fallback (their names say so).
         const QString taller = QStringLiteral("taller fallback: ");
         texts.append({"symbols of a fallback font among words and emoji", QStringLiteral("ok 🙼🙽🙾🙿 ok 😀 done ").repeated(6)});

@@ -80,6 +80,8 @@ private slots:
             // Latin words among emoji (drawn from their pieces), on the emoji's baseline.
             {"Latin words among emoji", QStringLiteral("Thanks 👋🏽 see you at 3 🎉 ok 👍🏿 fine Ǻ ").repeated(3)},
             {"a last letter past its advance, after emoji", QStringLiteral("ok 😀 fj 👍 f")},
+            // A letter reaching far past its advance ends each line, with emoji (drawn from pieces) and without.
+            {"a last letter far past its advance", QStringLiteral("Zaplaťte do pátku, ať\nok 👍 ť\n😀 ať")},
             // Lines in a font of CFF outlines (Noto Sans CJK draws these where it is installed), no emoji: blended
             // on the bubble as Qt blends them.
             {"CJK, no emoji", QStringLiteral("会议明天下午三点开始。请带合同，谢谢！ありがとう확인감사").repeated(4)}};
