@@ -205,6 +205,9 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
     // of millions of characters is not copied from buffer to buffer as it grows.
     pieces.reserve(std::size_t(paragraph.size() / 2 + 64));
     const auto advance = [&](QStringView piece) { return advanceOf(piece); };
+    // An emoji takes the script of the letter before it (first, of the first after it): beside a letter of
+    // another script than Latin, a font of one family may draw it by that script's fonts, not as it is alone.
+    bubble::Scripts scripts(paragraph);
     for (qsizetype at = 0; at < paragraph.size();) {
         if (paragraph.at(at) == u' ') {
             pieces.push_back({at, at + 1, advance(paragraph.mid(at, 1)), true});
@@ -221,9 +224,13 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
             pieces.push_back({at, end, advance(word), false});
             if (pieces.back().advance > width)
                 return false;
+            scripts.pass(word);
         } else if (!bubble::eachLetter(word, [&](qsizetype c, QStringView cluster) {
+                       const char32_t letter = scripts.letter();
+                       scripts.pass(cluster);
                        // An emoji drawn by outline fonts alone may kern or shape with what stands beside it.
-                       const bool emoji = bubble::isEmoji(cluster) && colourAlone(cluster) != Colour::None;
+                       const bool emoji = bubble::isEmoji(cluster) && colourAlone(cluster) != Colour::None &&
+                           (!letter || QChar::script(letter) == QChar::Script_Latin || drawnInColour(cluster, letter));
                        if (emoji)
                            pieces.push_back({at + c, at + c + cluster.size(), advance(cluster), false});
                        return emoji;
