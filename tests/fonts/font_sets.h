@@ -82,12 +82,17 @@ inline void chooseFontSet()
         }
         QFile::link(file, root + "/fonts/" + QFileInfo(file).fileName());
     }
-    // Grey anti-aliasing, slight hinting, no subpixel order: the same glyphs on every machine.
+    // After the families a font names, Noto Sans and then the colour emoji (as a desktop falls back): a font of
+    // one family draws its emoji in colour where the set has them. Grey anti-aliasing, slight hinting, no
+    // subpixel order: the same glyphs on every machine.
     const QByteArray config = QStringLiteral(R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
 <fontconfig>
   <dir>%1/fonts</dir>
   <cachedir>%1/cache</cachedir>
+  <match target="pattern">
+    <edit name="family" mode="append"><string>Noto Sans</string><string>Noto Color Emoji</string></edit>
+  </match>
   <match target="font">
     <edit name="antialias" mode="assign"><bool>true</bool></edit>
     <edit name="hinting" mode="assign"><bool>true</bool></edit>
