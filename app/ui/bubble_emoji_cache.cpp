@@ -94,8 +94,7 @@ QRect inkOf(const QImage& image)
 namespace {
 
 // The same face at the same size with an engine of its own, drawn alike: the glyph images the painter keeps in
-// a font's engine as it draws go with this copy, and not with the fonts the application keeps, so no decoded
-// emoji outlives the images the bubble keeps of them (and counts in their budget).
+// a font's engine as it draws go with this copy, and not with the fonts the application keeps.
 QRawFont decoderOf(const QRawFont& font)
 {
     QRawFont own = font;
@@ -110,14 +109,19 @@ QRawFont decoderOf(const QRawFont& font)
 } // namespace bubble
 
 BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction,
-                                               qreal pixelRatio, QRawFont& decoder) const
+                                               qreal pixelRatio) const
 {
     const QRawFont font = run.rawFont();
     GlyphKey key{identity, font.pixelSize(), glyph, fraction, pixelRatio};
     if (const GlyphImage* kept = glyphs_.object(key))
         return *kept;
-    if (!decoder.isValid())
-        decoder = bubble::decoderOf(font);
+    // Decoded by a font of the bubble's own (what Qt keeps of a glyph it drew goes with it), a fresh one once it
+    // drew as many glyphs as it may keep: the bitmap a colour font decodes a glyph from is kept in its engine.
+    Decoder& decoder = decoders_[{identity, font.pixelSize()}];
+    const quint64 inRatio = quint64(glyph) << 32 | quint32(qRound(pixelRatio * 1000));
+    if (!decoder.font.isValid() || (!decoder.drawn.contains(inRatio) && decoder.drawn.size() >= Decoder::kept))
+        decoder = {bubble::decoderOf(font), {}};
+    decoder.drawn.insert(inRatio);
     // Drawn once by the painter, its pen position as far into a device pixel as where it is copied to, then
     // cut to its ink.
     const int room = int(std::ceil(2 * std::max<qreal>(font.pixelSize(), 1) * pixelRatio)) + 4;
@@ -128,7 +132,7 @@ BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, const QByte
         painter.setWorldTransform(QTransform::fromScale(pixelRatio, pixelRatio) *
                                   QTransform::fromTranslate(room + fraction.x() / 1024.0, room + fraction.y() / 1024.0));
         QGlyphRun one;
-        one.setRawFont(decoder);
+        one.setRawFont(decoder.font);
         one.setGlyphIndexes({glyph});
         one.setPositions({QPointF(0, 0)});
         painter.drawGlyphRun(QPointF(0, 0), one);
@@ -155,7 +159,6 @@ void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyp
             }
             // Each colour glyph copied whole device pixels from where the painter would put it.
             const QByteArray identity = bubble::identityOf(run.rawFont());
-            QRawFont decoder; // made at the first glyph not kept, and let go of with its engine after the run
             painter->setWorldTransform(device.inverted());
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
@@ -164,7 +167,7 @@ void BubbleText::drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyp
                 const QPointF at = QPointF(origin) + (positions[i] + QPointF(placed.x, placed.y)) * pixelRatio;
                 const QPoint pixel(int(std::floor(at.x())), int(std::floor(at.y())));
                 const QPoint fraction(qRound((at.x() - pixel.x()) * 1024), qRound((at.y() - pixel.y()) * 1024));
-                const GlyphImage glyph = colourGlyph(run, identity, indexes[i], fraction, pixelRatio, decoder);
+                const GlyphImage glyph = colourGlyph(run, identity, indexes[i], fraction, pixelRatio);
                 if (!glyph.image.isNull())
                     painter->drawImage(pixel + glyph.offset, glyph.image);
             }

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRawFont>
+#include <QSet>
 #include <QString>
 #include <QTextLayout>
 
@@ -91,6 +92,7 @@ public:
     {
         painted_.clear();
         glyphs_.clear();
+        decoders_.clear();
         pieces_.clear();
         measured_.clear();
         colourAfter_.clear();
@@ -219,10 +221,17 @@ private:
             return qHashMulti(seed, key.font, key.pixelSize, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
         }
     };
-    // `identity` is the identity of the run's font; a glyph not kept is drawn by `decoder`, made from the run's
-    // font when it is not valid yet: a font whose engine, with what the painter keeps in it, goes with it.
-    GlyphImage colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction, qreal pixelRatio,
-                           QRawFont& decoder) const;
+    // `identity` is the identity of the run's font.
+    GlyphImage colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
+    // A colour font the glyphs not kept are drawn with: the same face with an engine of its own, so that what Qt
+    // keeps in an engine of the glyphs it drew (the decoded bitmaps) goes with it, and not with the
+    // application's fonts. Replaced once it drew `kept` glyphs (in a pixel ratio each), let go of with the
+    // glyphs drawn.
+    struct Decoder {
+        static constexpr qsizetype kept = 64;
+        QRawFont font;
+        QSet<quint64> drawn; // each glyph it drew, and the pixel ratio
+    };
     // Draws the glyphs of a line with its top left at the device pixel `origin` of `painter` (whose device
     // transform is a scale by `pixelRatio`), each colour glyph from its kept image.
     void drawLine(QPainter* painter, const std::vector<PlacedRuns>& glyphs, const QPoint& origin, qreal pixelRatio) const;
@@ -247,6 +256,8 @@ private:
     // The colour glyphs drawn, their cost in bytes: a bitmap font's glyph is decoded each time the painter
     // draws it.
     mutable QCache<GlyphKey, GlyphImage> glyphs_{8 << 20};
+    // The fonts they are drawn with, by the identity and size of the fonts they stand for.
+    mutable QHash<std::pair<QByteArray, qreal>, Decoder> decoders_;
     // The pieces of lines laid out, by their text.
     mutable QCache<QString, Piece> pieces_{20'000};
     // Whether an emoji is drawn in colour after a letter, by the letter's script and the emoji.
