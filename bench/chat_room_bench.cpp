@@ -465,6 +465,18 @@ int main(int argc, char** argv)
             }
         return 1;
     }
+    if (argc == 3 && QByteArray(argv[1]) == "--rooms") {
+        // The Latin room's figures, then those of one script's room (to profile one script alone).
+        for (const auto& [name, script] : scripts)
+            if (name == std::string("latin") || QByteArray(argv[2]) == name) {
+                const RoomTimes t = scriptRoom(root, manager, largest, now, script);
+                std::printf("%s: opening %.1f ms, again %.1f ms, width change %.1f ms, repaint %.2f/%.2f ms, scroll step %.2f/%.2f ms, "
+                            "page up %.2f/%.2f ms, wheel step %.2f ms\n",
+                            name, t.open, t.warmOpen, t.widthChange, t.repaint.median, t.repaint.p99, t.scroll.median, t.scroll.p99,
+                            t.paging.median, t.paging.p99, t.wheel);
+            }
+        return 0;
+    }
 
     // Opening a room of 10,000: first in a process that has drawn no bubble yet, then again (the text
     // measures the process keeps are warm by then); the figure is the median of all openings.

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -168,7 +169,10 @@ private:
     using PaintedKey = std::pair<QString, bool>; // a line and whether its text runs right to left
     PaintedLine paintedLine(QStringView line, bool rightToLeft) const;
     // The glyphs of a laid out `line` of `text`, in the order its layout draws them.
-    static std::vector<PlacedRuns> inDrawingOrder(const QTextLine& line, QStringView text);
+    // `swap` (when given) answers for a letter at a place whether it is drawn by other glyphs than the line's, and
+    // gives them: they stand alone in the order.
+    using Swap = std::function<bool(qsizetype at, QStringView letter, PlacedRuns& placed)>;
+    static std::vector<PlacedRuns> inDrawingOrder(const QTextLine& line, QStringView text, const Swap& swap = {});
     // A piece of a line laid out alone: its glyphs from (0, 0), its advance (spaces included), its width as a
     // line (a last letter that reaches past its advance included) and its ascent (the highest of its fonts').
     struct Piece {
@@ -194,6 +198,10 @@ private:
         qreal width = 0;
     };
     bool arranged(QStringView line, bool rightToLeft, Arranged& out) const;
+    // A line with colour emoji laid out whole with their breaking stand-ins in their places (as wide, of the same
+    // direction and script, drawn by no colour font), each stand-in's glyph then swapped for its emoji's, so that no
+    // colour bitmap is decoded to lay it out: false where a stand-in could move a letter or the baseline.
+    bool byStandIns(QStringView line, bool rightToLeft, Arranged& out) const;
     // A paragraph for a text layout to break, its colour emoji standing as signs that break alike and are as wide
     // (`spacing` receives their letter spacing): as long as the paragraph, each character in its place.
     QString breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const;
