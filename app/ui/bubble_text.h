@@ -142,12 +142,19 @@ private:
                        const AddLine& addLine) const;
     // The lines of a paragraph [from, to) of emoji, spaces and words that break only after their spaces, from
     // the advances of its emoji and words kept one by one: false, and no line added, for any other paragraph
-    // (one without emoji included).
+    // (one without emoji included). An estimate takes a number from its digits.
     template <typename AddLine>
-    bool breakByClusters(const QString& text, qsizetype from, qsizetype to, int width, const AddLine& addLine) const;
+    bool breakByClusters(const QString& text, qsizetype from, qsizetype to, int width, bool estimated, const AddLine& addLine) const;
     // The estimate of one paragraph from its characters' advances: its lines are added to `size`.
     void estimateByCharacters(QStringView paragraph, int width, BubbleTextSize& size) const;
     qreal characterAdvance(char32_t c) const;
+    // Loads the fonts of the next of the common scripts (and their advances), one script each time the event loop is
+    // idle, from the first paint on: the first room of a script the user opens then meets its fonts loaded.
+    void warmScripts(std::size_t next = 0) const;
+    // Whether `word` is of ASCII digits only; and the advance of such a number from its digits' advances and what
+    // each pair of them adds (their kerning), for an estimate: nearly every number is a word not met before.
+    static bool isNumber(QStringView word);
+    qreal numberAdvance(QStringView number) const;
     // The advance of a word, a letter or a few, shaped alone (kept by its text).
     qreal advanceOf(QStringView piece) const;
     // The advance of `c`, a sign of no script of its own (`alone` wide alone) or a mark no font draws, after
@@ -247,6 +254,10 @@ private:
     // By script: whether signs after its letters are drawn otherwise than alone (-1 until asked); and their
     // advances there, by script and sign.
     mutable std::vector<qint8> scriptsApart_;
+    mutable std::vector<float> digitPairs_; // what each pair of digits adds, by 10 × first + second
+    mutable bool warming_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // for what is left to do while idle
+
     mutable QHash<quint64, qreal> advancesAfter_;
     // The lines painted, their glyphs' cost in bytes.
     mutable QCache<PaintedKey, PaintedLine> painted_{32 << 20};
