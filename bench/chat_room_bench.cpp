@@ -19,15 +19,19 @@
 //   width with the room open at its end, a repaint of the room at rest, a 120 px scroll step (per frame, median
 //   and 99th percentile, and the 99th percentile against 16 ms), paging up through a newly opened room to its
 //   top (a page step and its paint, median and 99th percentile) and a 120 px wheel step from the end of a
-//   newly opened room and its paint (median of 40); the first opening of each script in a process that
-//   opened a Latin room before, and the heap its rooms leave once closed (against the Latin rooms');
+//   newly opened room and its paint (median of 40); the first opening of each script in a fresh process that
+//   opened a Latin room before, as a user meets it (against a second Latin room there; median of three
+//   processes), and the heap its rooms leave once closed (against the Latin rooms');
 // - one incoming message of 12,000 and 48,000 UTF-16 units of emoji sequences, with and without spaces, of
 //   200,000 and 2,000,000 characters without a space, and of 2,000,000 units of emoji sequences with spaces,
 //   from handing it to the open room to the room painted at its end, against a Latin message of as many
-//   characters with spaces (and the memory, resident and heap, the last still holds once its room is closed).
+//   characters with spaces (and the memory, resident and heap, the last still holds once its room is closed);
+//   and the first message of 2,000,000 units of emoji with spaces of a fresh process that opened a Latin room
+//   and took a Latin one of as many characters (median of three processes).
 // Each figure line names its limit and whether it was met. QUENRIDGE_BENCH_SMOKE=1: small rooms and few rounds.
-// `chat_room_bench --open <script>` opens one room of that script and prints its opening (for the fresh
-// process figures).
+// `chat_room_bench --open <script>` opens one room of that script and prints its opening, `--first <script>`
+// does so after a Latin room, `--first-long` takes the long Latin and emoji messages after a Latin room (for the
+// fresh process figures); `--rooms <script>` prints the Latin room's figures and that script's alone.
 #include "bench_support.h"
 #include "core/json.h"
 #include "modules/chatV2/chat_message_list.h"
