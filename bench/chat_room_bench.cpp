@@ -19,15 +19,19 @@
 //   width with the room open at its end, a repaint of the room at rest, a 120 px scroll step (per frame, median
 //   and 99th percentile, and the 99th percentile against 16 ms), paging up through a newly opened room to its
 //   top (a page step and its paint, median and 99th percentile) and a 120 px wheel step from the end of a
-//   newly opened room and its paint (median of 40); the first opening of each script in a process that
-//   opened a Latin room before, and the heap its rooms leave once closed (against the Latin rooms');
+//   newly opened room and its paint (median of 40); the first opening of each script in a fresh process that
+//   opened a Latin room before, as a user meets it (against a second Latin room there; median of three
+//   processes), and the heap its rooms leave once closed (against the Latin rooms');
 // - one incoming message of 12,000 and 48,000 UTF-16 units of emoji sequences, with and without spaces, of
 //   200,000 and 2,000,000 characters without a space, and of 2,000,000 units of emoji sequences with spaces,
 //   from handing it to the open room to the room painted at its end, against a Latin message of as many
-//   characters with spaces (and the memory, resident and heap, the last still holds once its room is closed).
+//   characters with spaces (and the memory, resident and heap, the last still holds once its room is closed);
+//   and the first message of 2,000,000 units of emoji with spaces of a fresh process that opened a Latin room
+//   and took a Latin one of as many characters (median of three processes).
 // Each figure line names its limit and whether it was met. QUENRIDGE_BENCH_SMOKE=1: small rooms and few rounds.
-// `chat_room_bench --open <script>` opens one room of that script and prints its opening (for the fresh
-// process figures).
+// `chat_room_bench --open <script>` opens one room of that script and prints its opening, `--first <script>`
+// does so after a Latin room, `--first-long` takes the long Latin and emoji messages after a Latin room (for the
+// fresh process figures); `--rooms <script>` prints the Latin room's figures and that script's alone.
 #include "bench_support.h"
 #include "core/json.h"
 #include "modules/chatV2/chat_message_list.h"
@@ -390,21 +394,38 @@ RoomTimes scriptRoom(ui::Root& root, WebSocketManager& manager, int count, qint6
     return times;
 }
 
-// The opening of a room of `script` in a fresh process of this benchmark, the median of a few processes;
-// -1 when none told.
-double freshOpening(const char* script)
+// What fresh processes of this benchmark run with `arguments` print after each of `labels`, the median of a
+// few processes each; -1 where none told.
+std::vector<double> inFreshProcesses(const QStringList& arguments, const QList<QByteArray>& labels)
 {
-    std::vector<double> openings;
+    std::vector<std::vector<double>> values(labels.size());
     for (int r = 0; r < bench::sized(3, 1); ++r) {
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), QString::fromLatin1(script)});
+        child.start(QCoreApplication::applicationFilePath(), arguments);
         if (!child.waitForFinished(120'000))
             continue;
         for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
-            if (line.startsWith("opening: "))
-                openings.push_back(line.mid(9).toDouble());
+            for (qsizetype i = 0; i < labels.size(); ++i)
+                if (line.startsWith(labels[i] + ": "))
+                    values[std::size_t(i)].push_back(line.mid(labels[i].size() + 2).toDouble());
     }
-    return openings.empty() ? -1 : median(openings);
+    std::vector<double> medians;
+    for (const std::vector<double>& told : values)
+        medians.push_back(told.empty() ? -1 : median(told));
+    return medians;
+}
+
+// The opening of a room of `script` in a fresh process of this benchmark, the median of a few processes.
+double freshOpening(const char* script)
+{
+    return inFreshProcesses({QStringLiteral("--open"), QString::fromLatin1(script)}, {"opening"}).front();
+}
+
+// The first opening of a room of `script` in a fresh process that opened a Latin room before (for Latin, its
+// second opening), as a user meets a room of a new script, the median of a few processes.
+double firstOfScript(const char* script)
+{
+    return inFreshProcesses({QStringLiteral("--first"), QString::fromLatin1(script)}, {"opening"}).front();
 }
 
 // From handing the open room one incoming message of `text` to the room painted at its end; the room is
@@ -436,6 +457,12 @@ QString sequences(const QString& unit, int length)
     return unit.repeated(length / unit.size());
 }
 
+// Emoji sequences of every kind: joined, with a skin tone, a flag, with a variation selector, a keycap.
+QString emojiSequences()
+{
+    return QStringLiteral("👨‍👩‍👧👋🏽🇸🇦❤️👍🎉1️⃣😂");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -464,6 +491,42 @@ int main(int argc, char** argv)
                 return 0;
             }
         return 1;
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--first") {
+        openRoom(root, manager, largest, now);
+        root.navigator()->pop();
+        QTest::qWait(50);
+        for (const auto& [name, script] : scripts)
+            if (QByteArray(argv[2]) == name) {
+                double paint = 0;
+                double cpu = 0;
+                openRoom(root, manager, largest, now, &paint, &cpu, script);
+                std::printf("opening: %.2f\nprocessor: %.2f\n", paint, cpu);
+                return 0;
+            }
+        return 1;
+    }
+    if (argc == 2 && QByteArray(argv[1]) == "--first-long") {
+        // After a Latin room, a long Latin message, then the first long emoji message of the process.
+        openRoom(root, manager, largest, now);
+        root.navigator()->pop();
+        QTest::qWait(50);
+        const int length = bench::sized(2'000'000, 200'000);
+        std::printf("latin: %.2f\n", longMessage(root, manager, now, filled(QStringLiteral("lorem ipsum dolor sit amet "), length)));
+        std::printf("emoji: %.2f\n", longMessage(root, manager, now, sequences(emojiSequences() + u' ', length)));
+        return 0;
+    }
+    if (argc == 3 && QByteArray(argv[1]) == "--rooms") {
+        // The Latin room's figures, then those of one script's room (to profile one script alone).
+        for (const auto& [name, script] : scripts)
+            if (name == std::string("latin") || QByteArray(argv[2]) == name) {
+                const RoomTimes t = scriptRoom(root, manager, largest, now, script);
+                std::printf("%s: opening %.1f ms, again %.1f ms, width change %.1f ms, repaint %.2f/%.2f ms, scroll step %.2f/%.2f ms, "
+                            "page up %.2f/%.2f ms, wheel step %.2f ms\n",
+                            name, t.open, t.warmOpen, t.widthChange, t.repaint.median, t.repaint.p99, t.scroll.median, t.scroll.p99,
+                            t.paging.median, t.paging.p99, t.wheel);
+            }
+        return 0;
     }
 
     // Opening a room of 10,000: first in a process that has drawn no bubble yet, then again (the text
@@ -543,11 +606,20 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     std::vector<double> freshOpenings;
+    std::vector<double> firstOpenings; // after a Latin room
     for (const auto& [name, script] : scripts) {
         freshOpenings.push_back(freshOpening(name));
-        std::printf("room of %d messages, %s: opening in a fresh process %.1f ms\n", largest, name, freshOpenings.back());
+        firstOpenings.push_back(firstOfScript(name));
+        std::printf("room of %d messages, %s: opening in a fresh process %.1f ms, the first of its script after a Latin room %.1f ms\n",
+                    largest, name, freshOpenings.back(), firstOpenings.back());
         std::fflush(stdout);
     }
+    // The first long emoji message of a process that opened a Latin room and took a long Latin message.
+    const std::vector<double> firstLong = inFreshProcesses({QStringLiteral("--first-long")}, {"latin", "emoji"});
+    const double firstLongLatin = firstLong[0];
+    const double firstLongEmoji = firstLong[1];
+    std::printf("one incoming message of %d units, the first of a process after a Latin room: Latin %.1f ms, emoji with spaces %.1f ms\n",
+                bench::sized(2'000'000, 200'000), firstLongLatin, firstLongEmoji);
 
     // One long incoming message of each kind against a Latin one of its length with spaces.
     struct Long {
@@ -557,7 +629,7 @@ int main(int argc, char** argv)
         double latin;
     };
     std::vector<Long> longs;
-    const QString emojiSequences = QStringLiteral("👨‍👩‍👧👋🏽🇸🇦❤️👍🎉1️⃣😂");
+    const QString emojiSequences = ::emojiSequences();
     const auto latinOf = [&](int length) {
         return longMessage(root, manager, now, filled(QStringLiteral("lorem ipsum dolor sit amet "), length));
     };
@@ -619,8 +691,9 @@ int main(int argc, char** argv)
         figure("chat-page-median-" + name, t.paging.median, latin.paging.median, frameLimit(latin.paging.median));
         figure("chat-page-p99-" + name, t.paging.p99, latin.paging.p99, frameLimit(latin.paging.p99));
         figure("chat-wheel-median-" + name, t.wheel, latin.wheel, std::max(2 * latin.wheel, latin.wheel + 4));
-        // The first room of its script in a process that opened a Latin room before.
-        figure("chat-open-first-of-script-10000-" + name, t.open, latin.open, openLimit(latin.open));
+        // The first room of its script in a fresh process that opened a Latin room before, against a second Latin room
+        // there.
+        figure("chat-open-first-of-script-10000-" + name, firstOpenings[i], firstOpenings[0], openLimit(firstOpenings[0]));
     }
     // What the rooms of each script leave on the heap once closed (their lines and emoji given back): within a
     // megabyte of what the Latin rooms left.
@@ -629,6 +702,8 @@ int main(int argc, char** argv)
                     heldAfterClose[0], heldAfterClose[0] + 1, heldAfterClose[i] <= heldAfterClose[0] + 1 ? "met" : "missed");
     for (const Long& l : longs)
         figure("chat-long-" + std::string(l.name) + "-" + std::to_string(l.length), l.value, l.latin, messageLimit(l.latin));
+    figure("chat-long-first-emoji-spaced-" + std::to_string(bench::sized(2'000'000, 200'000)), firstLongEmoji, firstLongLatin,
+           messageLimit(firstLongLatin));
     std::printf("figure: chat-long-emoji-spaced-heap-after-close %.2f MB ref - limit 1.00 MB %s\n", longHeap,
                 longHeap <= 1 ? "met" : "missed");
     return 0;

@@ -4,6 +4,7 @@
 
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <array>
 
 namespace ui {
 
@@ -51,6 +52,20 @@ bool holdsToItsNeighbours(QChar c)
 // breaks only after its spaces without asking the line-breaking rules.
 bool plainly(QStringView paragraph)
 {
+    // ASCII at a glance (a room of thousands of messages asks for every character): 0 breaks, 1 holds, 2 holds
+    // unless a digit or an opening parenthesis follows.
+    static constexpr std::array<char, 128> ascii = [] {
+        std::array<char, 128> kinds{};
+        for (char c = '0'; c <= '9'; ++c)
+            kinds[std::size_t(c)] = 1;
+        for (char c = 'a'; c <= 'z'; ++c)
+            kinds[std::size_t(c)] = kinds[std::size_t(c - 'a' + 'A')] = 1;
+        for (const char c : {' ', '\'', '"', '('})
+            kinds[std::size_t(c)] = 1;
+        for (const char c : {'.', ',', ':', ';', ')'})
+            kinds[std::size_t(c)] = 2;
+        return kinds;
+    }();
     const auto plain = [&](qsizetype at) {
         const QChar c = paragraph.at(at);
         if (c == u' ')
@@ -60,9 +75,17 @@ bool plainly(QStringView paragraph)
         const QChar next = at + 1 < paragraph.size() ? paragraph.at(at + 1) : QChar(u' ');
         return !(QStringView(u".,:;)").contains(c) && (next.isDigit() || next == u'('));
     };
-    for (qsizetype at = 0; at < paragraph.size(); ++at)
-        if (!plain(at))
+    for (qsizetype at = 0; at < paragraph.size(); ++at) {
+        const char16_t u = paragraph.at(at).unicode();
+        if (u >= ascii.size()) {
+            if (!plain(at))
+                return false;
+        } else if (const char kind = ascii[u]; kind == 0) {
             return false;
+        } else if (kind == 2 && at + 1 < paragraph.size() && (paragraph.at(at + 1).isDigit() || paragraph.at(at + 1) == u'(')) {
+            return false;
+        }
+    }
     return true;
 }
 

@@ -183,7 +183,7 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
 // is broken between its emoji. Each emoji, and each word that breaks only after its spaces, is shaped once
 // and kept, whatever the length of the message: a line is as wide as its pieces add up.
 template <typename AddLine>
-bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype to, int width, const AddLine& addLine) const
+bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype to, int width, bool estimated, const AddLine& addLine) const
 {
     const QStringView paragraph = QStringView(text).mid(from, to - from);
     if (!std::any_of(paragraph.begin(), paragraph.end(), bubble::mayBeEmoji))
@@ -221,7 +221,7 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
             // broken between its letters by a text layout.
             if (!bubble::plainly(word))
                 return false;
-            pieces.push_back({at, end, advance(word), false});
+            pieces.push_back({at, end, estimated && isNumber(word) ? numberAdvance(word) : advance(word), false});
             if (pieces.back().advance > width)
                 return false;
             scripts.pass(word);
@@ -342,14 +342,20 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
     };
     static std::vector<Word> words; // a paragraph's words
     for (qsizetype from = 0;;) {
-        const qsizetype to = std::find_if(text.cbegin() + from, text.cend(), isLineBreak) - text.cbegin();
+        const qsizetype to = std::find_if(text.cbegin() + from, text.cend(),
+                                          [](QChar c) {
+                                              const char16_t u = c.unicode();
+                                              return u <= u'\r' ? u == u'\n' || u == u'\r' : u >= 0x2028 && u <= 0x2029;
+                                          }) -
+            text.cbegin();
         // The paragraph's lines, kept until it is known to need no text layout.
         const BubbleTextSize before = size;
         const std::size_t linesBefore = lines ? lines->size() : 0;
         const QStringView paragraph = QStringView(text).mid(from, to - from);
         // Emoji among words that break only at their spaces are broken by the advances kept of each: their lines
         // need no shaping.
-        const bool byClusters = breaking != Breaking::LaidOut && breakByClusters(text, from, to, width, addLine);
+        const bool byClusters = breaking != Breaking::LaidOut &&
+            breakByClusters(text, from, to, width, breaking == Breaking::Estimated, addLine);
         // An estimate takes a paragraph that is not plainly broken at its spaces by its characters.
         bool byLayout = !byClusters &&
             (breaking == Breaking::LaidOut || paragraph.contains(u'\t') ||
@@ -358,8 +364,11 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
         for (const QStringView word : QStringTokenizer(paragraph, u' ')) {
             if (byLayout || byClusters)
                 break;
-            // A word of hundreds of characters is wider than any bubble, or nearly: no advance of it is kept.
-            const qreal w = word.size() > longWord ? width + 1 : advance(word);
+            // A word of hundreds of characters is wider than any bubble, or nearly: no advance of it is kept. An
+            // estimate takes a number (nearly every one a new word) from its digits.
+            const qreal w = word.size() > longWord                  ? width + 1
+                : breaking == Breaking::Estimated && isNumber(word) ? numberAdvance(word)
+                                                                    : advance(word);
             byLayout = w > width;
             const qsizetype start = word.data() - text.constData();
             words.push_back({start, start + word.size(), w});

@@ -40,6 +40,7 @@ void BubbleText::paint(QPainter* painter, const QString& text, const std::vector
                        Qt::LayoutDirection screenDirection, int selectionStart, int selectionEnd, const QPalette* palette,
                        const QRect& reach) const
 {
+    warmScripts();
     const bool rightToLeft = text.isRightToLeft();
     const int height = lineHeight();
     // Only the lines that cross `reach` are laid out: a message of thousands of lines paints those in view.

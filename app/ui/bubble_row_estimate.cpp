@@ -2,7 +2,9 @@
 #include "ui/bubble_text.h"
 #include "ui/bubble_text_parts.h"
 
+#include <QCoreApplication>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -48,6 +50,53 @@ qreal BubbleText::characterAdvance(char32_t c) const
     if (otherAdvances_.size() >= 50'000)
         otherAdvances_.clear(); // a peer sending every character there is keeps no more than these
     return *otherAdvances_.insert(c, measure(c));
+}
+
+void BubbleText::warmScripts(std::size_t next) const
+{
+    // A letter of each: Arabic, Hebrew, Devanagari, Bengali, Tamil, Thai, Han, kana, Hangul, Cyrillic, Greek,
+    // Tibetan, and an emoji.
+    static constexpr char32_t letters[] = {U'\u0628', U'\u05D0', U'\u0915', U'\u0995', U'\u0B95', U'\u0E01',    U'\u4E2D',
+                                           U'\u3042', U'\uD55C', U'\u0434', U'\u03B1', U'\u0F40', U'\U0001F600'};
+    if (next == 0) {
+        if (warming_)
+            return;
+        warming_ = true;
+    } else {
+        const char32_t letter = letters[next - 1];
+        advanceAfter(letter, u' ', characterAdvance(u' '));
+        if (QChar::requiresSurrogates(letter))
+            colourAlone(QString::fromUcs4(&letter, 1));
+    }
+    if (next < std::size(letters))
+        QTimer::singleShot(10, qApp, [this, alive = std::weak_ptr<bool>(alive_), next] {
+            if (alive.lock())
+                warmScripts(next + 1);
+        });
+}
+
+bool BubbleText::isNumber(QStringView word)
+{
+    return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+qreal BubbleText::numberAdvance(QStringView number) const
+{
+    if (digitPairs_.empty()) {
+        // What each pair of digits adds to them alone (their kerning), told once.
+        digitPairs_.resize(100);
+        for (char16_t a = u'0'; a <= u'9'; ++a)
+            for (char16_t b = u'0'; b <= u'9'; ++b)
+                digitPairs_[std::size_t(a - u'0') * 10 + std::size_t(b - u'0')] = float(
+                    metricsF_.horizontalAdvance(QString(QChar(a)) + QChar(b)) - characterAdvance(a) - characterAdvance(b));
+    }
+    qreal sum = 0;
+    for (qsizetype at = 0; at < number.size(); ++at) {
+        sum += characterAdvance(number.at(at).unicode());
+        if (at > 0)
+            sum += digitPairs_[std::size_t(number.at(at - 1).unicode() - u'0') * 10 + std::size_t(number.at(at).unicode() - u'0')];
+    }
+    return sum;
 }
 
 qreal BubbleText::advanceAfter(char32_t letter, char32_t c, qreal alone) const

@@ -9,6 +9,18 @@
 
 namespace ui {
 
+namespace {
+
+// The stand-in of an emoji: a sign of the same plane that breaks as an ideograph (as a pictograph does), of no
+// direction and no script of its own, drawn by no colour font.
+const QString& standInSign()
+{
+    static const QString sign = QStringLiteral("\U0001F000");
+    return sign;
+}
+
+} // namespace
+
 BubbleText::Piece BubbleText::piece(QStringView text) const
 {
     const QString key = text.toString();
@@ -21,7 +33,7 @@ BubbleText::Piece BubbleText::piece(QStringView text) const
     return out;
 }
 
-std::vector<BubbleText::PlacedRuns> BubbleText::inDrawingOrder(const QTextLine& line, QStringView text)
+std::vector<BubbleText::PlacedRuns> BubbleText::inDrawingOrder(const QTextLine& line, QStringView text, const Swap& swap)
 {
     // A layout gives a line's glyphs by font, but draws them by its items (runs of one script, an emoji apart)
     // from left to right, so where glyphs of two items overlap (an emoji after a letter) the later one is drawn
@@ -35,6 +47,13 @@ std::vector<BubbleText::PlacedRuns> BubbleText::inDrawingOrder(const QTextLine& 
         start = end;
     };
     bubble::eachLetter(text, [&](qsizetype at, QStringView cluster) {
+        if (PlacedRuns swapped; swap && swap(at, cluster, swapped)) {
+            take(at);
+            out.push_back(std::move(swapped));
+            start = at + cluster.size();
+            kind = -2;
+            return;
+        }
         int next = kind;
         if (bubble::isEmoji(cluster)) {
             next = -1;
@@ -47,7 +66,7 @@ std::vector<BubbleText::PlacedRuns> BubbleText::inDrawingOrder(const QTextLine& 
             take(at);
         kind = next;
     });
-    if (start == 0) {
+    if (start == 0 && out.empty()) {
         out.push_back({line.glyphRuns(), 0, 0}); // one stretch
         return out;
     }
@@ -113,10 +132,9 @@ QString BubbleText::breakingStandIns(QStringView paragraph, QList<QTextLayout::F
     QString out = paragraph.toString();
     if (!std::any_of(paragraph.begin(), paragraph.end(), bubble::mayBeEmoji))
         return out;
-    // The stand-in: a sign of the same plane that breaks as an ideograph (as a pictograph does), of no direction
-    // and no script of its own, drawn by no colour font, spaced out to the emoji's advance; an emoji of one
-    // character stands so (those of several keep themselves), so each character keeps its place.
-    static const QString standIn = QStringLiteral("\U0001F000");
+    // The stand-in, spaced out to the emoji's advance; an emoji of one character stands so (those of several keep
+    // themselves), so each character keeps its place.
+    const QString& standIn = standInSign();
     const Piece sign = piece(standIn);
     if (sign.width != sign.advance || sign.runs.isEmpty() ||
         std::any_of(sign.runs.cbegin(), sign.runs.cend(), [](const QGlyphRun& run) { return bubble::drawsInColour(run.rawFont()); }))
@@ -172,9 +190,58 @@ bool BubbleText::drawnInColour(QStringView emoji, char32_t letter) const
     return colour;
 }
 
+bool BubbleText::byStandIns(QStringView line, bool rightToLeft, Arranged& out) const
+{
+    QList<QTextLayout::FormatRange> spacing;
+    const QString standIns = breakingStandIns(line, spacing);
+    if (spacing.isEmpty())
+        return false;
+    const Piece sign = piece(standInSign());
+    const QRawFont signFont = sign.runs.constFirst().rawFont();
+    const qreal signX = sign.runs.constFirst().positions().value(0).x();
+    QTextLayout layout(standIns);
+    layout.setFormats(spacing);
+    const QTextLine laidOut = bubble::layOutLine(layout, font_, rightToLeft);
+    // The line's baseline with its emoji: a line is as high as the highest of the fonts that draw it, so where the
+    // stand-ins' font did not set it, the emoji's font may lower it.
+    const qreal signAscent = signFont.ascent();
+    qreal ascent = laidOut.ascent();
+    for (const QTextLayout::FormatRange& range : std::as_const(spacing)) {
+        const Piece drawn = piece(line.mid(range.start, range.length));
+        if (drawn.runs.size() != 1)
+            return false;
+        const qreal emojiAscent = drawn.runs.constFirst().rawFont().ascent();
+        if (signAscent > emojiAscent && laidOut.ascent() <= signAscent)
+            return false; // the stand-in may have lowered the line more than its emoji does
+        ascent = std::max(ascent, emojiAscent);
+    }
+    bool sound = true;
+    const auto swap = [&](qsizetype at, QStringView letter, PlacedRuns& placed) {
+        if (!sound || QStringView(standIns).mid(at, letter.size()) == letter)
+            return false;
+        // Drawn by the font it was measured in alone, it is as wide as its emoji; its emoji is drawn where its pen
+        // position is.
+        const QList<QGlyphRun> runs = laidOut.glyphRuns(int(at), int(letter.size()));
+        if (runs.size() != 1 || runs.constFirst().glyphIndexes().size() != 1 || runs.constFirst().rawFont() != signFont) {
+            sound = false;
+            return false;
+        }
+        const Piece drawn = piece(letter);
+        placed = {drawn.runs, runs.constFirst().positions().constFirst().x() - signX, laidOut.ascent() - drawn.ascent};
+        return true;
+    };
+    out.glyphs = inDrawingOrder(laidOut, line, swap);
+    if (!sound)
+        return false;
+    for (PlacedRuns& placed : out.glyphs)
+        placed.y += ascent - laidOut.ascent();
+    out.width = laidOut.naturalTextWidth();
+    return true;
+}
+
 bool BubbleText::arranged(QStringView line, bool rightToLeft, Arranged& out) const
 {
-    return byPieces(line, rightToLeft, out.glyphs, out.width);
+    return byPieces(line, rightToLeft, out.glyphs, out.width) || byStandIns(line, rightToLeft, out);
 }
 
 } // namespace ui

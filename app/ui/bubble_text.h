@@ -21,6 +21,7 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -143,12 +144,19 @@ private:
                        const AddLine& addLine) const;
     // The lines of a paragraph [from, to) of emoji, spaces and words that break only after their spaces, from
     // the advances of its emoji and words kept one by one: false, and no line added, for any other paragraph
-    // (one without emoji included).
+    // (one without emoji included). An estimate takes a number from its digits.
     template <typename AddLine>
-    bool breakByClusters(const QString& text, qsizetype from, qsizetype to, int width, const AddLine& addLine) const;
+    bool breakByClusters(const QString& text, qsizetype from, qsizetype to, int width, bool estimated, const AddLine& addLine) const;
     // The estimate of one paragraph from its characters' advances: its lines are added to `size`.
     void estimateByCharacters(QStringView paragraph, int width, BubbleTextSize& size) const;
     qreal characterAdvance(char32_t c) const;
+    // Loads the fonts of the next of the common scripts (and their advances), one script each time the event loop is
+    // idle, from the first paint on: the first room of a script the user opens then meets its fonts loaded.
+    void warmScripts(std::size_t next = 0) const;
+    // Whether `word` is of ASCII digits only; and the advance of such a number from its digits' advances and what
+    // each pair of them adds (their kerning), for an estimate: nearly every number is a word not met before.
+    static bool isNumber(QStringView word);
+    qreal numberAdvance(QStringView number) const;
     // The advance of a word, a letter or a few, shaped alone (kept by its text).
     qreal advanceOf(QStringView piece) const;
     // The advance of `c`, a sign of no script of its own (`alone` wide alone) or a mark no font draws, after
@@ -170,7 +178,10 @@ private:
     using PaintedKey = std::pair<QString, bool>; // a line and whether its text runs right to left
     PaintedLine paintedLine(QStringView line, bool rightToLeft) const;
     // The glyphs of a laid out `line` of `text`, in the order its layout draws them.
-    static std::vector<PlacedRuns> inDrawingOrder(const QTextLine& line, QStringView text);
+    // `swap` (when given) answers for a letter at a place whether it is drawn by other glyphs than the line's, and
+    // gives them: they stand alone in the order.
+    using Swap = std::function<bool(qsizetype at, QStringView letter, PlacedRuns& placed)>;
+    static std::vector<PlacedRuns> inDrawingOrder(const QTextLine& line, QStringView text, const Swap& swap = {});
     // A piece of a line laid out alone: its glyphs from (0, 0), its advance (spaces included), its width as a
     // line (a last letter that reaches past its advance included) and its ascent (the highest of its fonts').
     struct Piece {
@@ -196,6 +207,10 @@ private:
         qreal width = 0;
     };
     bool arranged(QStringView line, bool rightToLeft, Arranged& out) const;
+    // A line with colour emoji laid out whole with their breaking stand-ins in their places (as wide, of the same
+    // direction and script, drawn by no colour font), each stand-in's glyph then swapped for its emoji's, so that no
+    // colour bitmap is decoded to lay it out: false where a stand-in could move a letter or the baseline.
+    bool byStandIns(QStringView line, bool rightToLeft, Arranged& out) const;
     // A paragraph for a text layout to break, its colour emoji standing as signs that break alike and are as wide
     // (`spacing` receives their letter spacing): as long as the paragraph, each character in its place.
     QString breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const;
@@ -250,6 +265,10 @@ private:
     // By script: whether signs after its letters are drawn otherwise than alone (-1 until asked); and their
     // advances there, by script and sign.
     mutable std::vector<qint8> scriptsApart_;
+    mutable std::vector<float> digitPairs_; // what each pair of digits adds, by 10 × first + second
+    mutable bool warming_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // for what is left to do while idle
+
     mutable QHash<quint64, qreal> advancesAfter_;
     // The lines painted, their glyphs' cost in bytes.
     mutable QCache<PaintedKey, PaintedLine> painted_{32 << 20};
