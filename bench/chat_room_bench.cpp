@@ -165,9 +165,11 @@ double median(std::vector<double> values)
 }
 
 // The heap in use, in MB: what a closed room still holds shows here, whatever the allocator gave back.
+// Large blocks (a decoded emoji bitmap among them) are mapped apart from the arena and count too.
 double heapMB()
 {
-    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The processor time of this thread: on a busy machine, the part of the wall time the work itself took.
