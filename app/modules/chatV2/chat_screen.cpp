@@ -19,9 +19,9 @@ namespace {
 
 // Which screen owns each room listener key: a screen that closes removes its key only while it is
 // still its own (a newer screen of the same room may have taken it over).
-QHash<QString, const ChatScreen*>& listenerOwners()
+QHash<QString, ChatScreen*>& listenerOwners()
 {
-    static QHash<QString, const ChatScreen*> owners;
+    static QHash<QString, ChatScreen*> owners;
     return owners;
 }
 
@@ -148,6 +148,7 @@ ChatScreen::~ChatScreen()
     if (!seenToSend_.is_null() && _webSocketManager->isConnected())
         sendRoomEvent("LastSeenMsg", {{"msg_id", seenToSend_}});
     seenToSend_ = nullptr;
+    carrySends();
     _clearChatData();
     if (listenerOwners().value(listenerKey_) == this) {
         listenerOwners().remove(listenerKey_);
@@ -227,6 +228,7 @@ void ChatScreen::_setupMessageListener()
     });
     listenerOwners().insert(listenerKey_, this);
     trace(QStringLiteral("👂 [ChatScreen] Listening on %1").arg(listenerKey_));
+    takeCarriedSends();
     emit messagesChanged();
     QTimer::singleShot(timings_.setupDelay, this, &ChatScreen::_getLastMessages);
 }
@@ -442,6 +444,7 @@ void ChatScreen::sendAnswered(quint64 number, ChatRequestEnd end, const boost::j
     const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
     if (send == sends_.end())
         return; // over already: stood in for, or the list was loaded anew
+    send->withConnection = false;
     if (end == ChatRequestEnd::Unsent) {
         sendNotSent(number, QStringLiteral("Failed to send message"), true); // the server never had it
         return;
@@ -727,6 +730,85 @@ void ChatScreen::askCatchUpPage(const char* event, boost::json::object data, int
     };
     if (!sendRoomEvent(event, std::move(data), std::move(onAnswer)))
         catchingUp_ = false;
+}
+
+// ---- sends carried to the room's next visit ------------------------------------------------------
+
+std::vector<ChatScreen::CarriedSend>& ChatScreen::carriedSends()
+{
+    static std::vector<CarriedSend> carried;
+    std::erase_if(carried, [](const CarriedSend& entry) { return !entry.manager; });
+    return carried;
+}
+
+QString ChatScreen::carryKey() const
+{
+    return ownName_ + QLatin1Char('\n') + roomIdText;
+}
+
+void ChatScreen::carrySends()
+{
+    // Whatever of a send is still unsettled goes with it: its pending entry, or what it gave back to the
+    // composer, which closes now.
+    for (Send& send : sends_) {
+        send.rowKey = 0;
+        send.returned = false;
+        send.returnedVoice = false;
+        send.timedOut = false;
+        carriedSends().push_back({_webSocketManager, carryKey(), std::move(send)});
+    }
+    sends_.clear();
+}
+
+void ChatScreen::carriedSendEnded(const QString& room, quint64 number, ChatRequestEnd end, const boost::json::object* answer)
+{
+    auto& carried = carriedSends();
+    const auto held = std::find_if(carried.begin(), carried.end(), [&](const auto& entry) { return entry.send.number == number; });
+    if (held == carried.end()) {
+        // Taken by a later visit of its room: that one settles it.
+        if (ChatScreen* screen = listenerOwners().value(QStringLiteral("chat_") + room))
+            screen->sendAnswered(number, end, answer);
+        return;
+    }
+    Send& send = held->send;
+    send.withConnection = false;
+    const bool stored = end == ChatRequestEnd::Answered && answer && json::boolean(*answer, "status").value_or(false) &&
+        answer->if_contains("msgid") && !answer->at("msgid").is_null();
+    if (stored)
+        carried.erase(held); // the next visit reads it from the server
+    else if (end == ChatRequestEnd::Answered || end == ChatRequestEnd::Unsent)
+        send.refused = true;
+    else
+        send.lost = true; // past its time or lost: the room's next newest page tells whether it was stored
+}
+
+void ChatScreen::takeCarriedSends()
+{
+    auto& carried = carriedSends();
+    std::vector<Send> taken;
+    for (auto it = carried.begin(); it != carried.end();) {
+        if (it->manager == _webSocketManager && it->key == carryKey()) {
+            taken.push_back(std::move(it->send));
+            it = carried.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Send& send : taken) {
+        const quint64 number = send.number;
+        const bool refused = send.refused;
+        send.rowKey = addPendingMessage(send.body);
+        if (!send.withConnection && !refused) {
+            // Its end came while the room was closed: the first newest page settles it or gives it back,
+            // and its own wait from now gives it back when none comes.
+            send.lost = true;
+            send.lostBefore = catchUps_;
+            QTimer::singleShot(timings_.sendTimeout, this, [this, number] { sendTimedOut(number, true); });
+        }
+        sends_.push_back(std::move(send));
+        if (refused) // told once the room is on screen
+            QTimer::singleShot(0, this, [this, number] { sendNotSent(number, QStringLiteral("Failed to send message"), true); });
+    }
 }
 
 void ChatScreen::giveBackUnstoredSends()
@@ -1112,6 +1194,8 @@ void ChatScreen::_getRoomDetails()
         self->awaitingUsers_ = false;
         if (end == ChatRequestEnd::Answered && answer)
             self->_handleRoomUsers(*answer);
+        else if (end == ChatRequestEnd::TimedOut)
+            self->_showSnackBar(QStringLiteral("Not connected to server"), true); // its time-out retired the connection
     };
     if (!sendRoomEvent("GetUsersInRoom", {}, std::move(onAnswer))) {
         _showSnackBar(QStringLiteral("Not connected to server"), true);
