@@ -88,14 +88,15 @@ def ci_seeds():
 
 
 def walk(build, seeds, everything):
-    """The seeds whose walk failed (the walks side by side, a few at a time)."""
+    """The seeds whose walk failed (the walks side by side, eight at a time)."""
     program = str(build / "tests" / TARGET)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QUENRIDGE_TEST_MODE="1")
     caught = []
-    for at in range(0, len(seeds), 4):
-        batch = seeds[at:at + 4]
+    for at in range(0, len(seeds), 8):
+        batch = seeds[at:at + 8]
         started = [(seed, subprocess.Popen([program, "tst_chat_walk", f"walk:seed {seed}"], stdout=subprocess.PIPE,
-                                           stderr=subprocess.STDOUT, text=True, errors="replace", env=env)) for seed in batch]
+                                           stderr=subprocess.STDOUT, text=True, errors="replace",
+                                           env=dict(env, CHAT_WALK_SEEDS=f"{seed}-{seed}"))) for seed in batch]
         for seed, process in started:
             try:
                 stdout, _ = process.communicate(timeout=TIMEOUT)
@@ -104,8 +105,8 @@ def walk(build, seeds, everything):
                 caught.append(f"{seed} (timed out)")
                 continue
             if process.returncode != 0:
-                why = re.search(r"^FAIL!  : .*?seed \d+: (.*)$", stdout, re.M)
-                caught.append(f"{seed} ({why.group(1)[:120] if why else 'exit %d' % process.returncode})")
+                why = re.search(r"^FAIL!  : \S+\(seed \d+\) (?:'problems.isEmpty\(\)' returned FALSE. \(seed \d+: )?(.*)$", stdout, re.M)
+                caught.append(f"{seed} ({why.group(1).rstrip(')')[:100] if why else 'exit %d' % process.returncode})")
         if caught and not everything:
             break
     return caught

@@ -454,7 +454,7 @@ void ChatScreen::sendAnswered(quint64 number, ChatRequestEnd end, const boost::j
         // gives it back; its own wait, from now, gives it back when no catch-up comes in time.
         send->lost = true;
         send->lostBefore = catchUps_ + 1;
-        QTimer::singleShot(timings_.sendTimeout, this, [this, number] { sendTimedOut(number, true); });
+        QTimer::singleShot(timings_.sendTimeout, this, [this, number] { learnLostSend(number); });
         return;
     }
     if (end == ChatRequestEnd::TimedOut || !answer) {
@@ -511,6 +511,31 @@ void ChatScreen::sendTimedOut(quint64 number, bool lostOnly)
     if (send == sends_.end() || send->timedOut || (lostOnly && !send->lost))
         return;
     sendNotSent(number, QStringLiteral("Message send timeout"));
+}
+
+void ChatScreen::learnLostSend(quint64 number)
+{
+    const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
+    if (send == sends_.end() || send->timedOut || !send->lost)
+        return;
+    // No catch-up told its outcome in time: the newest page, asked once now, says whether it was stored;
+    // without a connection, or without that page, it is given back.
+    QPointer<ChatScreen> self(this);
+    const int generation = listGeneration_;
+    ChatAnswerHandler onAnswer = [self, number, generation](ChatRequestEnd end, const boost::json::object* answer) {
+        if (!self)
+            return;
+        const auto* data = end == ChatRequestEnd::Answered && answer ? answer->if_contains("data") : nullptr;
+        if (data && data->is_array() && generation == self->listGeneration_) {
+            for (const auto& entry : parseMessages(data->get_array()))
+                if (self->standInForPending(entry, true))
+                    self->insertEntry(entry);
+            emit self->messagesChanged();
+        }
+        self->sendTimedOut(number, true);
+    };
+    if (!_webSocketManager->sessionToken() || !sendRoomEvent("GetLastMessagesInRoom", {}, std::move(onAnswer)))
+        sendTimedOut(number, true);
 }
 
 void ChatScreen::sendNotSent(quint64 number, const QString& notice, bool refused)
@@ -803,7 +828,7 @@ void ChatScreen::takeCarriedSends()
             // and its own wait from now gives it back when none comes.
             send.lost = true;
             send.lostBefore = catchUps_;
-            QTimer::singleShot(timings_.sendTimeout, this, [this, number] { sendTimedOut(number, true); });
+            QTimer::singleShot(timings_.sendTimeout, this, [this, number] { learnLostSend(number); });
         }
         sends_.push_back(std::move(send));
         if (refused) // told once the room is on screen

@@ -208,6 +208,8 @@ private:
     // The outcomes of a send: its answer, its time-out, the loss of its connection.
     void sendAnswered(quint64 number, ChatRequestEnd end, const boost::json::object* answer);
     void sendTimedOut(quint64 number, bool lostOnly = false);
+    // A send lost with its connection whose own wait ended before a catch-up told its outcome.
+    void learnLostSend(quint64 number);
     // The send is shown as not sent: its text, pictures and files go back to the composer. Unless the
     // server refused it, it may still be confirmed later.
     void sendNotSent(quint64 number, const QString& notice, bool refused = false);

@@ -6,9 +6,11 @@
 // the world settles (the peer answers everything, held answers come), the walk checks:
 //  - nothing is pending without a wait running: the room is neither loading nor paging nor sending and
 //    shows no pending message;
-//  - every send of the open room is stored once and shown once, or its text, photos and files are back
-//    in the composer and the user was told; no send is stored twice;
-//  - the open room shows what the peer holds, from its oldest message shown on;
+//  - every send of the open room (and every send still pending when this room last closed) is stored
+//    once and shown once, or its text, photos and files are back in the composer and the user was told;
+//    no send is stored twice; no send is told it timed out before it went out (its connection kept);
+//  - the open room shows what the peer holds, from its oldest message shown on, and a scroll to its top
+//    brings older messages while the peer holds any;
 //  - a profile that opens is the room tapped, and a tap whose request the peer did not leave unanswered
 //    opens it;
 //  - no request kind is asked more often than the user's acts and the reconnects explain (and the
@@ -54,6 +56,7 @@ class TestChatWalk : public QObject {
         QStringList files;
         bool visitOpen = true; // sent in the room visit still open, or still pending when that room closed
         bool deleted = false;  // the user deleted it (whatever the server then did)
+        bool carried = false;  // pending when its room closed: the room's next visit settles it
     };
 
     struct WalkTap {
@@ -72,11 +75,12 @@ class TestChatWalk : public QObject {
     std::unique_ptr<QSignalSpy> notices;
     QList<WalkSend> sends;
     QList<WalkTap> taps;
-    QList<QPair<QString, Fate>> membersFates; // (room, fate) of each members request, in order
-    QHash<QString, Fate> sendFates;           // the fate of each send the peer had, by its tag
-    int connectionEnds = 0;                   // the client's channels gone so far
-    QHash<QString, int> sentAtEnds;           // connectionEnds when each send was tapped
-    QStringList noticeTexts;                  // what the open room told, in order
+    QList<QPair<QString, Fate>> membersFates;    // (room, fate) of each members request, in order
+    QHash<QString, std::pair<Fate, int>> forced; // the fate (and hold) of the next request of a kind
+    QHash<QString, Fate> sendFates;              // the fate of each send the peer had, by its tag
+    int connectionEnds = 0;                      // the client's channels gone so far
+    QHash<QString, int> sentAtEnds;              // connectionEnds when each send was tapped
+    QStringList noticeTexts;                     // what the open room told, in order
     QStringList problems;
     // The acts that explain requests.
     int opens = 0, sendsMade = 0, deletions = 0, pageUps = 0, tapsMade = 0, setupPosts = 0;
@@ -94,7 +98,10 @@ class TestChatWalk : public QObject {
     Fate fateOf(const QString& event, const boost::json::object& frame)
     {
         Fate fate = Fate::Answer;
-        if (!settling) {
+        int holdFor = int(rng.bounded(int(walkWait.count()) / 3, 2 * int(walkWait.count())));
+        if (!settling && forced.contains(event)) {
+            std::tie(fate, holdFor) = forced.take(event);
+        } else if (!settling) {
             const int roll = int(rng.bounded(100));
             const bool refusable = event == QLatin1String("BroadcastMessage") || event == QLatin1String("DeleteMessageInRoom") ||
                 event == QLatin1String("GetUsersInRoom");
@@ -121,8 +128,7 @@ class TestChatWalk : public QObject {
             membersFates.append({roomId ? json::textOf(*roomId) : QString(), fate});
         }
         if (fate == Fate::Held) // answered slowly within its wait, or late past it
-            QTimer::singleShot(int(rng.bounded(int(walkWait.count()) / 3, 2 * int(walkWait.count()))), &chat->peer(),
-                               [this] { chat->peer().releaseHeld(); });
+            QTimer::singleShot(holdFor, &chat->peer(), [this] { chat->peer().releaseHeld(); });
         static const char* const names[] = {"answer", "never", "held", "refused", "drop before", "drop after"};
         log << QStringLiteral("    peer: %1 %2").arg(event, QLatin1String(names[int(fate)]));
         return fate;
@@ -137,11 +143,13 @@ class TestChatWalk : public QObject {
         // Room 1's sends wait three times as long as the others': another room's send can wait behind one
         // longer than its own wait.
         const auto sendWait = id == walkRooms.constFirst() ? 3 * walkWait : walkWait;
-        room = chat->open(new ChatScreen(id, QStringLiteral("Room ") + id, user, QString(), QStringLiteral("Group chat"),
-                                         ChatScreen::Timings{10ms, walkWait, 10ms, 5s, sendWait}, chat->manager.get()));
-        notices = std::make_unique<QSignalSpy>(room.data(), &ChatScreen::noticeShown);
+        // Heard from its making on: what a send carried from the room's last visit tells comes early.
+        auto* screen = new ChatScreen(id, QStringLiteral("Room ") + id, user, QString(), QStringLiteral("Group chat"),
+                                      ChatScreen::Timings{10ms, walkWait, 10ms, 5s, sendWait}, chat->manager.get());
+        room = screen;
+        notices = std::make_unique<QSignalSpy>(screen, &ChatScreen::noticeShown);
         noticeTexts.clear();
-        connect(room.data(), &ChatScreen::noticeShown, this, [this](const QString& text) {
+        connect(screen, &ChatScreen::noticeShown, this, [this](const QString& text) {
             log << QStringLiteral("    told: ") + text;
             noticeTexts << text;
             // A send told it timed out has had its wait from when it went out: the peer had it, or its
@@ -151,6 +159,7 @@ class TestChatWalk : public QObject {
                 sentAtEnds.value(returned) == connectionEnds)
                 problems << QStringLiteral("%1 told it timed out before it went out").arg(returned);
         });
+        chat->open(screen);
     }
 
     void closeRoom()
@@ -161,7 +170,7 @@ class TestChatWalk : public QObject {
         // A send still pending goes with the room to its next visit, which settles it.
         for (WalkSend& send : sends)
             if (send.room == room->roomIdText)
-                send.visitOpen = send.visitOpen &&
+                send.carried = send.visitOpen = send.visitOpen &&
                     std::any_of(room->messages().begin(), room->messages().end(),
                                 [&](const ChatMessageEntry& e) { return e.isPending() && e.message.text() == send.tag; });
         chat->navigator()->pop();
@@ -301,8 +310,15 @@ class TestChatWalk : public QObject {
             send(photo, file);
         } else if (roll < 45) {
             const bool older = rng.bounded(2) == 0;
-            log << QStringLiteral("delete an %1 message").arg(older ? "older" : "new");
+            const bool dropped = older && rng.bounded(2) == 0;
+            if (dropped) // lost with its connection, the server never having acted
+                forced.insert(QStringLiteral("DeleteMessageInRoom"), {Fate::DropBefore, 0});
+            log << QStringLiteral("delete an %1 message%2")
+                       .arg(older ? "older" : "new", dropped ? ", the connection going before the server acts" : "");
+            const int before = deletions;
             deleteOwn(older);
+            if (deletions == before) // nothing to delete: the next deletion meets its own fate
+                forced.remove(QStringLiteral("DeleteMessageInRoom"));
         } else if (roll < 57) {
             log << QStringLiteral("page up");
             pageUp();
@@ -330,7 +346,7 @@ class TestChatWalk : public QObject {
             const QString id = walkRooms[int(rng.bounded(qsizetype(walkRooms.size())))];
             log << QStringLiteral("open room %1").arg(id);
             openRoom(id);
-            QTest::qWaitFor([&] { return !room || !room->isLoading(); }, 1000);
+            QTest::qWait(int(rng.bounded(10, 200))); // loaded or not
             send(rng.bounded(2) == 0, false);
         } else if (roll < 93) {
             // Room details in two rooms quickly: the second waits behind the first.
@@ -342,7 +358,21 @@ class TestChatWalk : public QObject {
             QTest::qWaitFor([&] { return !room || !room->isLoading(); }, int(rng.bounded(10, 200)));
             if (room)
                 tapDetails();
-        } else if (roll < 95) {
+        } else if (roll < 98) {
+            // A send in room 1 the server answers slowly, within room 1's long wait; another room's send
+            // waits behind it past its own wait, which starts only when it goes out.
+            log << QStringLiteral("a slow send in room 1, then another room and send there");
+            if (room && room->roomIdText != walkRooms.constFirst())
+                openRoom(walkRooms.constFirst());
+            forced.insert(QStringLiteral("BroadcastMessage"), {Fate::Held, 2 * int(walkWait.count())});
+            send(false, false);
+            const QString id = walkRooms[1 + int(rng.bounded(qsizetype(walkRooms.size() - 1)))];
+            log << QStringLiteral("open room %1").arg(id);
+            openRoom(id);
+            QTest::qWait(int(rng.bounded(10, 100)));
+            send(rng.bounded(2) == 0, false);
+            forced.remove(QStringLiteral("BroadcastMessage"));
+        } else if (roll < 100) {
             const QString next = user == QLatin1String("admin") ? QStringLiteral("staff") : QStringLiteral("admin");
             log << QStringLiteral("sign out, sign in as %1").arg(next);
             signInAs(next);
@@ -445,9 +475,12 @@ class TestChatWalk : public QObject {
         const auto stored = storedIn(room->roomIdText);
         if (!oldest || std::none_of(stored.begin(), stored.end(), [&](const auto& r) { return r.at("id").as_int64() < *oldest; }))
             return;
-        log << QStringLiteral("  scroll to the top");
-        pageUp();
-        QTest::qWaitFor([&] { return !room || (!room->isLoadingMore() && awaiting() == 0); }, 2000);
+        // A page that misses its wait on a busy machine is asked again by the user's next scroll.
+        for (int scrolls = 0; scrolls < 3 && room && oldestShown() >= oldest; ++scrolls) {
+            log << QStringLiteral("  scroll to the top");
+            pageUp();
+            QTest::qWaitFor([&] { return !room || (!room->isLoadingMore() && awaiting() == 0 && chat->manager->sessionToken()); }, 2000);
+        }
         if (room && oldestShown() >= oldest)
             problems << QStringLiteral("a scroll to the top of room %1 brought nothing older than %2").arg(room->roomIdText).arg(*oldest);
     }
@@ -469,7 +502,9 @@ class TestChatWalk : public QObject {
             if (!send.visitOpen || send.deleted || send.room != room->roomIdText)
                 continue;
             if (storedWith(send.tag) == 1) {
-                if (shownWith(send.tag) != 1 || composerLines.contains(send.tag))
+                // One carried may have been settled as its room closed, and the next visit's page may not
+                // have come: shown once where the room shows its place (checked below).
+                if ((send.carried ? shownWith(send.tag) > 1 : shownWith(send.tag) != 1) || composerLines.contains(send.tag))
                     problems << QStringLiteral("%1 stored, shown %2 times%3")
                                     .arg(send.tag)
                                     .arg(shownWith(send.tag))
@@ -542,7 +577,7 @@ class TestChatWalk : public QObject {
             {"BroadcastMessage", sendsMade + setupPosts},
             {"DeleteMessageInRoom", deletions},
             {"GetUsersInRoom", tapsMade + registrations},
-            {"GetLastMessagesInRoom", opens + registrations},
+            {"GetLastMessagesInRoom", opens + registrations + sendsMade}, // a lost send may ask once for its outcome
             {"GetPrevMessagesInRoom", pageUps + 2 * deletions + 3 * registrations},
         };
         for (const auto& [event, bound] : bounds)
@@ -554,8 +589,10 @@ private slots:
     void walk_data()
     {
         QTest::addColumn<quint32>("seed");
-        // The seeds CI walks; "from-to" in CHAT_WALK_SEEDS walks others, to look for a seed by hand.
-        QList<quint32> seeds{4, 5, 7, 8};
+        // The seeds CI walks: each fault scripts/mutate-chat.py puts back fails at least one of them.
+        // "from-to" in CHAT_WALK_SEEDS walks others, to look for a seed by hand; CHAT_WALK_TRACE prints
+        // the walk's acts (and a failed walk's trace).
+        QList<quint32> seeds{4, 12, 18, 21, 22, 24, 40, 89};
         if (const auto parts = qgetenv("CHAT_WALK_SEEDS").split('-'); parts.size() == 2) {
             seeds.clear();
             for (quint32 seed = parts[0].toUInt(); seed <= parts[1].toUInt(); ++seed)
@@ -592,7 +629,8 @@ private slots:
             checkCounts();
         chat->peer().setFates({});
         closeRoom();
-        if (!problems.isEmpty()) // the whole walk, which a failure's message would cut short
+        if (!problems.isEmpty() ||
+            qEnvironmentVariableIsSet("CHAT_WALK_TRACE")) // the whole walk, which a failure's message would cut short
             std::fprintf(stderr, "walk of seed %u:\n%s\n", seed, qPrintable(log.join(QLatin1Char('\n'))));
         if (!problems.isEmpty() && qEnvironmentVariableIsSet("CHAT_WALK_TRACE"))
             std::fprintf(stderr, "%s\n", qPrintable(ConsoleCapture::text()));
@@ -607,6 +645,7 @@ private slots:
         sends.clear();
         taps.clear();
         membersFates.clear();
+        forced.clear();
         sendFates.clear();
         sentAtEnds.clear();
         noticeTexts.clear();
