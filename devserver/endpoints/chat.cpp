@@ -320,8 +320,8 @@ void ChatPeer::releaseHeld(bool newestFirst)
     auto held = std::exchange(held_, {});
     if (newestFirst)
         std::reverse(held.begin(), held.end());
-    for (const auto& [socket, text] : held)
-        if (sockets_.contains(socket))
+    for (const auto& [socket, connection, text] : held)
+        if (sockets_.contains(socket) && sockets_.value(socket).number == connection)
             sendTo(socket, text);
 }
 
@@ -338,7 +338,7 @@ void ChatPeer::sendTo(QWebSocket* socket, const QString& text)
     if (socket == muted_)
         return;
     if (holding_) {
-        held_.append({socket, text});
+        held_.append({socket, sockets_.value(socket).number, text});
         return;
     }
     frames_.append(RawFrame{false, sockets_.value(socket).number, text});

@@ -135,7 +135,12 @@ private:
     QWebSocket* muted_ = nullptr; // the sender whose answers are lost, while its frame is handled
     QSet<QString> heldOn_;
     bool holding_ = false; // while a held event is handled
-    QList<QPair<QWebSocket*, QString>> held_;
+    struct HeldFrame {
+        QWebSocket* socket;
+        int connection; // its number: a later connection may reuse the socket's address
+        QString text;
+    };
+    QList<HeldFrame> held_;
     Fates fates_;
     bool refuseRegistration_ = false;
     QHash<QString, QString> errorOn_;

@@ -560,9 +560,11 @@ QCoro::Task<> ChatScreen::_sendMessage()
     send.images = images;
     send.files = files;
     send.voice = voice;
-    ChatAnswerHandler onAnswer = [self, number](ChatRequestEnd end, const boost::json::object* answer) {
+    ChatAnswerHandler onAnswer = [self, number, room = roomIdText](ChatRequestEnd end, const boost::json::object* answer) {
         if (self)
             self->sendAnswered(number, end, answer);
+        else
+            carriedSendEnded(room, number, end, answer); // the room closed meanwhile: its next visit settles it
     };
     const bool handed = sendRoomEvent("BroadcastMessage",
                                       {{"message", body.encode().toStdString()}, {"msginfo", ChatMessageBody::emptyInfo().toStdString()}},

@@ -19,9 +19,9 @@ namespace {
 
 // Which screen owns each room listener key: a screen that closes removes its key only while it is
 // still its own (a newer screen of the same room may have taken it over).
-QHash<QString, const ChatScreen*>& listenerOwners()
+QHash<QString, ChatScreen*>& listenerOwners()
 {
-    static QHash<QString, const ChatScreen*> owners;
+    static QHash<QString, ChatScreen*> owners;
     return owners;
 }
 
@@ -148,6 +148,7 @@ ChatScreen::~ChatScreen()
     if (!seenToSend_.is_null() && _webSocketManager->isConnected())
         sendRoomEvent("LastSeenMsg", {{"msg_id", seenToSend_}});
     seenToSend_ = nullptr;
+    carrySends();
     _clearChatData();
     if (listenerOwners().value(listenerKey_) == this) {
         listenerOwners().remove(listenerKey_);
@@ -227,6 +228,7 @@ void ChatScreen::_setupMessageListener()
     });
     listenerOwners().insert(listenerKey_, this);
     trace(QStringLiteral("👂 [ChatScreen] Listening on %1").arg(listenerKey_));
+    takeCarriedSends();
     emit messagesChanged();
     QTimer::singleShot(timings_.setupDelay, this, &ChatScreen::_getLastMessages);
 }
@@ -442,6 +444,7 @@ void ChatScreen::sendAnswered(quint64 number, ChatRequestEnd end, const boost::j
     const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
     if (send == sends_.end())
         return; // over already: stood in for, or the list was loaded anew
+    send->withConnection = false;
     if (end == ChatRequestEnd::Unsent) {
         sendNotSent(number, QStringLiteral("Failed to send message"), true); // the server never had it
         return;
@@ -451,7 +454,7 @@ void ChatScreen::sendAnswered(quint64 number, ChatRequestEnd end, const boost::j
         // gives it back; its own wait, from now, gives it back when no catch-up comes in time.
         send->lost = true;
         send->lostBefore = catchUps_ + 1;
-        QTimer::singleShot(timings_.sendTimeout, this, [this, number] { sendTimedOut(number, true); });
+        QTimer::singleShot(timings_.sendTimeout, this, [this, number] { learnLostSend(number); });
         return;
     }
     if (end == ChatRequestEnd::TimedOut || !answer) {
@@ -508,6 +511,31 @@ void ChatScreen::sendTimedOut(quint64 number, bool lostOnly)
     if (send == sends_.end() || send->timedOut || (lostOnly && !send->lost))
         return;
     sendNotSent(number, QStringLiteral("Message send timeout"));
+}
+
+void ChatScreen::learnLostSend(quint64 number)
+{
+    const auto send = std::find_if(sends_.begin(), sends_.end(), [&](const Send& s) { return s.number == number; });
+    if (send == sends_.end() || send->timedOut || !send->lost)
+        return;
+    // No catch-up told its outcome in time: the newest page, asked once now, says whether it was stored;
+    // without a connection, or without that page, it is given back.
+    QPointer<ChatScreen> self(this);
+    const int generation = listGeneration_;
+    ChatAnswerHandler onAnswer = [self, number, generation](ChatRequestEnd end, const boost::json::object* answer) {
+        if (!self)
+            return;
+        const auto* data = end == ChatRequestEnd::Answered && answer ? answer->if_contains("data") : nullptr;
+        if (data && data->is_array() && generation == self->listGeneration_) {
+            for (const auto& entry : parseMessages(data->get_array()))
+                if (self->standInForPending(entry, true))
+                    self->insertEntry(entry);
+            emit self->messagesChanged();
+        }
+        self->sendTimedOut(number, true);
+    };
+    if (!_webSocketManager->sessionToken() || !sendRoomEvent("GetLastMessagesInRoom", {}, std::move(onAnswer)))
+        sendTimedOut(number, true);
 }
 
 void ChatScreen::sendNotSent(quint64 number, const QString& notice, bool refused)
@@ -727,6 +755,85 @@ void ChatScreen::askCatchUpPage(const char* event, boost::json::object data, int
     };
     if (!sendRoomEvent(event, std::move(data), std::move(onAnswer)))
         catchingUp_ = false;
+}
+
+// ---- sends carried to the room's next visit ------------------------------------------------------
+
+std::vector<ChatScreen::CarriedSend>& ChatScreen::carriedSends()
+{
+    static std::vector<CarriedSend> carried;
+    std::erase_if(carried, [](const CarriedSend& entry) { return !entry.manager; });
+    return carried;
+}
+
+QString ChatScreen::carryKey() const
+{
+    return ownName_ + QLatin1Char('\n') + roomIdText;
+}
+
+void ChatScreen::carrySends()
+{
+    // Whatever of a send is still unsettled goes with it: its pending entry, or what it gave back to the
+    // composer, which closes now.
+    for (Send& send : sends_) {
+        send.rowKey = 0;
+        send.returned = false;
+        send.returnedVoice = false;
+        send.timedOut = false;
+        carriedSends().push_back({_webSocketManager, carryKey(), std::move(send)});
+    }
+    sends_.clear();
+}
+
+void ChatScreen::carriedSendEnded(const QString& room, quint64 number, ChatRequestEnd end, const boost::json::object* answer)
+{
+    auto& carried = carriedSends();
+    const auto held = std::find_if(carried.begin(), carried.end(), [&](const auto& entry) { return entry.send.number == number; });
+    if (held == carried.end()) {
+        // Taken by a later visit of its room: that one settles it.
+        if (ChatScreen* screen = listenerOwners().value(QStringLiteral("chat_") + room))
+            screen->sendAnswered(number, end, answer);
+        return;
+    }
+    Send& send = held->send;
+    send.withConnection = false;
+    const bool stored = end == ChatRequestEnd::Answered && answer && json::boolean(*answer, "status").value_or(false) &&
+        answer->if_contains("msgid") && !answer->at("msgid").is_null();
+    if (stored)
+        carried.erase(held); // the next visit reads it from the server
+    else if (end == ChatRequestEnd::Answered || end == ChatRequestEnd::Unsent)
+        send.refused = true;
+    else
+        send.lost = true; // past its time or lost: the room's next newest page tells whether it was stored
+}
+
+void ChatScreen::takeCarriedSends()
+{
+    auto& carried = carriedSends();
+    std::vector<Send> taken;
+    for (auto it = carried.begin(); it != carried.end();) {
+        if (it->manager == _webSocketManager && it->key == carryKey()) {
+            taken.push_back(std::move(it->send));
+            it = carried.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Send& send : taken) {
+        const quint64 number = send.number;
+        const bool refused = send.refused;
+        send.rowKey = addPendingMessage(send.body);
+        if (!send.withConnection && !refused) {
+            // Its end came while the room was closed: the first newest page settles it or gives it back,
+            // and its own wait from now gives it back when none comes.
+            send.lost = true;
+            send.lostBefore = catchUps_;
+            QTimer::singleShot(timings_.sendTimeout, this, [this, number] { learnLostSend(number); });
+        }
+        sends_.push_back(std::move(send));
+        if (refused) // told once the room is on screen
+            QTimer::singleShot(0, this, [this, number] { sendNotSent(number, QStringLiteral("Failed to send message"), true); });
+    }
 }
 
 void ChatScreen::giveBackUnstoredSends()
@@ -1112,6 +1219,8 @@ void ChatScreen::_getRoomDetails()
         self->awaitingUsers_ = false;
         if (end == ChatRequestEnd::Answered && answer)
             self->_handleRoomUsers(*answer);
+        else if (end == ChatRequestEnd::TimedOut)
+            self->_showSnackBar(QStringLiteral("Not connected to server"), true); // its time-out retired the connection
     };
     if (!sendRoomEvent("GetUsersInRoom", {}, std::move(onAnswer))) {
         _showSnackBar(QStringLiteral("Not connected to server"), true);

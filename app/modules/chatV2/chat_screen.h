@@ -208,6 +208,8 @@ private:
     // The outcomes of a send: its answer, its time-out, the loss of its connection.
     void sendAnswered(quint64 number, ChatRequestEnd end, const boost::json::object* answer);
     void sendTimedOut(quint64 number, bool lostOnly = false);
+    // A send lost with its connection whose own wait ended before a catch-up told its outcome.
+    void learnLostSend(quint64 number);
     // The send is shown as not sent: its text, pictures and files go back to the composer. Unless the
     // server refused it, it may still be confirmed later.
     void sendNotSent(quint64 number, const QString& notice, bool refused = false);
@@ -305,15 +307,30 @@ private:
         bool timedOut = false;      // shown as not sent; a late confirmation or stored copy may still settle it
         bool returned = false;      // its text, pictures and files went back to the composer
         bool returnedVoice = false; // and its voice note, to a composer that held none
+        bool withConnection = true; // its request is out or waiting to go: its end is still to come
+        bool refused = false;       // carried: its end came, and the server keeps nothing of it
     };
+    // A send whose room closed before its outcome is carried to the room's next visit by the same user:
+    // shown pending again there, and settled by its end, by the stored copy the room reads, or given back
+    // to the composer and told. Its end while no visit is open is noted here.
+    struct CarriedSend {
+        QPointer<WebSocketManager> manager; // the connection it was made on: carried while that lives
+        QString key;                        // the user and the room
+        Send send;
+    };
+    static std::vector<CarriedSend>& carriedSends();
+    static void carriedSendEnded(const QString& room, quint64 number, ChatRequestEnd end, const boost::json::object* answer);
+    void carrySends();
+    void takeCarriedSends();
+    QString carryKey() const;
     // A send shown as not sent is stored after all: what it gave back to the composer goes from it, and
     // what the user added there since stays.
     void withdrawReturnedText(const Send& send);
     std::vector<Send> sends_; // sends without their outcome yet, oldest first
     // The send about to be made: its floor among the stored messages listed now.
     Send newSend(quint64 number, ChatMessageBody body, QString text) const;
-    quint64 lastSend_ = 0;
-    quint64 currentSend_ = 0; // the send that _isSending waits for
+    static inline quint64 lastSend_ = 0; // numbers are the process's: a carried send keeps its own
+    quint64 currentSend_ = 0;            // the send that _isSending waits for
 
     // view
     QLabel* roomTile_ = nullptr;

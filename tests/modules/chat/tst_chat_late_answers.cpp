@@ -9,6 +9,7 @@
 #include "modules/chatV2/chat_screen.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
@@ -332,7 +333,8 @@ private slots:
         QCOMPARE(countOfId(*room, target.id), deletedOnServer ? 0 : 1);
     }
 
-    // Room details in room 1 while the server is slow past the time-out (nothing is told), Back, Room
+    // Room details in room 1 while the server is slow past the time-out (the user is told the room is not
+    // connected: its connection goes with the time-out), Back, Room
     // details in another room: its profile opens with its own owners, never room 1's, whenever room 1's
     // answer comes.
     void lateMembersOpenNoOtherProfile()
@@ -345,7 +347,7 @@ private slots:
         QTRY_COMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 1);
         QTest::qWait(600); // past its time-out
         QCOMPARE(chat->navigator()->depth(), depth);
-        QCOMPARE(noticesOf(supportNotices), QStringList());
+        QCOMPARE(noticesOf(supportNotices), QStringList({"Not connected to server"}));
         back();
         QPointer<ChatProfileScreen> profile;
         quietRoomOpensItsProfile(&profile);
@@ -354,7 +356,9 @@ private slots:
     }
 
     // Every way a members request ends: the profile opens for its own answer only; after any other end
-    // nothing opens, nothing is told, and the next request in another room opens that room's profile.
+    // nothing opens, a request that had no answer in time tells the room is not connected (the time-out
+    // retired its connection; one lost with its connection is asked again on the next), and the next
+    // request in another room opens that room's profile.
     void everyEndOfAMembersRequest_data()
     {
         QTest::addColumn<QString>("end");
@@ -396,7 +400,8 @@ private slots:
         }
         if (guard) {
             QCOMPARE(chat->navigator()->depth(), depth);
-            QCOMPARE(noticesOf(notices), QStringList());
+            const bool timedOut = end != QLatin1String("answer") && end != QLatin1String("reconnect");
+            QCOMPARE(noticesOf(notices), timedOut ? QStringList({"Not connected to server"}) : QStringList());
             back();
         }
         chat->peer().setSilentOn(event, false);
@@ -710,6 +715,86 @@ private slots:
 
     // Every way a send's wait ends, then a next send in the same room: it is confirmed once, with the id
     // the server gave it, and nothing of the earlier send's end is taken for it.
+    // A send still pending when the user leaves its room keeps the user's words: the room's next visit
+    // shows it pending again and settles it, whatever its end was meanwhile: its stored copy shown once,
+    // or its text, photo and file back in the composer and told.
+    void pendingSendLeftWithItsRoom_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("stored while away") << "stored while away" << true << "";
+        QTest::newRow("stored after the return") << "stored after the return" << true << "";
+        QTest::newRow("refused while away") << "refused while away" << false << "Failed to send message";
+        QTest::newRow("silence") << "silence" << false << "Message send timeout";
+        QTest::newRow("connection dropped while away") << "dropped" << false << "Message send timeout";
+    }
+    void pendingSendLeftWithItsRoom()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, stored);
+        QFETCH(QString, told);
+        const QString event = QStringLiteral("BroadcastMessage");
+        if (end == QLatin1String("silence") || end == QLatin1String("dropped"))
+            chat->peer().setSilentOn(event);
+        else
+            chat->peer().setHeldOn(event);
+        // Room 4 does not exist: the peer answers without "data", as not stored.
+        const QString roomId = end.startsWith(QLatin1String("refused")) ? QStringLiteral("4") : QStringLiteral("2");
+        auto* room = openRoom(roomId);
+        const QString photo = chat->world.filePath(QStringLiteral("left.png"));
+        const QString file = chat->world.filePath(QStringLiteral("left.pdf"));
+        for (const auto& [path, bytes] : {std::pair{photo, QByteArray("\x89PNG")}, std::pair{file, QByteArray("%PDF-1.4")}}) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        room->messageField()->setPlainText(QStringLiteral("left behind"));
+        room->addSelectedImages({photo});
+        room->addSelectedFiles({file});
+        room->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        QTRY_VERIFY(!room->isSendRunning());
+        QCOMPARE(pendingCount(*room), 1);
+        back();
+        const int accepted = chat->peer().connectionsAccepted();
+        if (end == QLatin1String("silence")) {
+            QTest::qWait(1200); // past its wait: its connection goes with it
+            waitForReconnect(accepted);
+        } else if (end == QLatin1String("dropped")) {
+            chat->peer().dropConnections();
+            waitForReconnect(accepted);
+        } else if (end != QLatin1String("stored after the return")) {
+            chat->peer().setHeldOn(event, false);
+            chat->peer().releaseHeld();
+            QTest::qWait(200);
+        }
+        chat->peer().setSilentOn(event, false);
+
+        auto* again = new ChatScreen(roomId, QStringLiteral("Room ") + roomId, QStringLiteral("admin"), QString(),
+                                     QStringLiteral("Group chat"), ChatScreen::Timings{10ms, 800ms, 10ms, 5s, 800ms}, chat->manager.get());
+        QSignalSpy notices(again, &ChatScreen::noticeShown);
+        chat->open(again);
+        if (end == QLatin1String("stored after the return")) {
+            QTRY_VERIFY(!again->isLoading());
+            QCOMPARE(pendingCount(*again), 1); // shown pending again while it is still out
+            chat->peer().setHeldOn(event, false);
+            chat->peer().releaseHeld();
+        }
+        QTRY_VERIFY(!again->isLoading());
+        QTRY_COMPARE(pendingCount(*again), 0);
+        QTRY_COMPARE(noticesOf(notices), told.isEmpty() ? QStringList() : QStringList({told}));
+        QTest::qWait(300);
+        const int shown = int(std::count_if(again->messages().begin(), again->messages().end(),
+                                            [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("left behind"); }));
+        QCOMPARE(shown, stored ? 1 : 0);
+        QCOMPARE(again->messageField()->toPlainText(), stored ? QString() : QStringLiteral("left behind"));
+        QCOMPARE(again->selectedImages(), stored ? QStringList() : QStringList({photo}));
+        QCOMPARE(again->selectedFiles(), stored ? QStringList() : QStringList({file}));
+        QCOMPARE(noticesOf(notices), told.isEmpty() ? QStringList() : QStringList({told}));
+        QVERIFY(!again->isSending());
+    }
+
     void everyEndOfASend_data()
     {
         QTest::addColumn<QString>("end");

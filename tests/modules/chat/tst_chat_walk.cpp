@@ -6,9 +6,11 @@
 // the world settles (the peer answers everything, held answers come), the walk checks:
 //  - nothing is pending without a wait running: the room is neither loading nor paging nor sending and
 //    shows no pending message;
-//  - every send of the open room is stored once and shown once, or its text, photos and files are back
-//    in the composer and the user was told; no send is stored twice;
-//  - the open room shows what the peer holds, from its oldest message shown on;
+//  - every send of the open room (and every send still pending when this room last closed) is stored
+//    once and shown once, or its text, photos and files are back in the composer and the user was told;
+//    no send is stored twice; no send is told it timed out before it went out (its connection kept);
+//  - the open room shows what the peer holds, from its oldest message shown on, and a scroll to its top
+//    brings older messages while the peer holds any;
 //  - a profile that opens is the room tapped, and a tap whose request the peer did not leave unanswered
 //    opens it;
 //  - no request kind is asked more often than the user's acts and the reconnects explain (and the
@@ -36,6 +38,8 @@ namespace {
 
 constexpr auto walkWait = 150ms; // every request's time-out in the walk
 const QStringList walkRooms{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+// What a room tells when Room details come to nothing.
+const QStringList membersNotices{QStringLiteral("Not connected to server")};
 const char* const lineEvents[] = {"BroadcastMessage", "DeleteMessageInRoom", "GetUsersInRoom", "GetLastMessagesInRoom",
                                   "GetPrevMessagesInRoom"};
 
@@ -50,8 +54,9 @@ class TestChatWalk : public QObject {
         QString room;
         QStringList images;
         QStringList files;
-        bool visitOpen = true; // sent in the room visit still open
+        bool visitOpen = true; // sent in the room visit still open, or still pending when that room closed
         bool deleted = false;  // the user deleted it (whatever the server then did)
+        bool carried = false;  // pending when its room closed: the room's next visit settles it
     };
 
     struct WalkTap {
@@ -70,7 +75,12 @@ class TestChatWalk : public QObject {
     std::unique_ptr<QSignalSpy> notices;
     QList<WalkSend> sends;
     QList<WalkTap> taps;
-    QList<QPair<QString, Fate>> membersFates; // (room, fate) of each members request, in order
+    QList<QPair<QString, Fate>> membersFates;    // (room, fate) of each members request, in order
+    QHash<QString, std::pair<Fate, int>> forced; // the fate (and hold) of the next request of a kind
+    QHash<QString, Fate> sendFates;              // the fate of each send the peer had, by its tag
+    int connectionEnds = 0;                      // the client's channels gone so far
+    QHash<QString, int> sentAtEnds;              // connectionEnds when each send was tapped
+    QStringList noticeTexts;                     // what the open room told, in order
     QStringList problems;
     // The acts that explain requests.
     int opens = 0, sendsMade = 0, deletions = 0, pageUps = 0, tapsMade = 0, setupPosts = 0;
@@ -88,7 +98,10 @@ class TestChatWalk : public QObject {
     Fate fateOf(const QString& event, const boost::json::object& frame)
     {
         Fate fate = Fate::Answer;
-        if (!settling) {
+        int holdFor = int(rng.bounded(int(walkWait.count()) / 3, 2 * int(walkWait.count())));
+        if (!settling && forced.contains(event)) {
+            std::tie(fate, holdFor) = forced.take(event);
+        } else if (!settling) {
             const int roll = int(rng.bounded(100));
             const bool refusable = event == QLatin1String("BroadcastMessage") || event == QLatin1String("DeleteMessageInRoom") ||
                 event == QLatin1String("GetUsersInRoom");
@@ -103,14 +116,19 @@ class TestChatWalk : public QObject {
             else if (roll < 32)
                 fate = Fate::DropAfter;
         }
+        if (event == QLatin1String("BroadcastMessage")) {
+            const auto* data = frame.if_contains("data");
+            const auto* message = data && data->is_object() ? data->get_object().if_contains("message") : nullptr;
+            if (message)
+                sendFates.insert(ChatMessageEntry::parse(boost::json::object{{"message", *message}}).message.text(), fate);
+        }
         if (event == QLatin1String("GetUsersInRoom")) {
             const auto* data = frame.if_contains("data");
             const auto* roomId = data && data->is_object() ? data->get_object().if_contains("room") : nullptr;
             membersFates.append({roomId ? json::textOf(*roomId) : QString(), fate});
         }
         if (fate == Fate::Held) // answered slowly within its wait, or late past it
-            QTimer::singleShot(int(rng.bounded(int(walkWait.count()) / 3, 2 * int(walkWait.count()))), &chat->peer(),
-                               [this] { chat->peer().releaseHeld(); });
+            QTimer::singleShot(holdFor, &chat->peer(), [this] { chat->peer().releaseHeld(); });
         static const char* const names[] = {"answer", "never", "held", "refused", "drop before", "drop after"};
         log << QStringLiteral("    peer: %1 %2").arg(event, QLatin1String(names[int(fate)]));
         return fate;
@@ -122,10 +140,26 @@ class TestChatWalk : public QObject {
     {
         closeRoom();
         ++opens;
-        room = chat->open(new ChatScreen(id, QStringLiteral("Room ") + id, user, QString(), QStringLiteral("Group chat"),
-                                         ChatScreen::Timings{10ms, walkWait, 10ms, 5s, walkWait}, chat->manager.get()));
-        notices = std::make_unique<QSignalSpy>(room.data(), &ChatScreen::noticeShown);
-        connect(room.data(), &ChatScreen::noticeShown, this, [this](const QString& text) { log << QStringLiteral("    told: ") + text; });
+        // Room 1's sends wait three times as long as the others': another room's send can wait behind one
+        // longer than its own wait.
+        const auto sendWait = id == walkRooms.constFirst() ? 3 * walkWait : walkWait;
+        // Heard from its making on: what a send carried from the room's last visit tells comes early.
+        auto* screen = new ChatScreen(id, QStringLiteral("Room ") + id, user, QString(), QStringLiteral("Group chat"),
+                                      ChatScreen::Timings{10ms, walkWait, 10ms, 5s, sendWait}, chat->manager.get());
+        room = screen;
+        notices = std::make_unique<QSignalSpy>(screen, &ChatScreen::noticeShown);
+        noticeTexts.clear();
+        connect(screen, &ChatScreen::noticeShown, this, [this](const QString& text) {
+            log << QStringLiteral("    told: ") + text;
+            noticeTexts << text;
+            // A send told it timed out has had its wait from when it went out: the peer had it, or its
+            // connection went since the tap.
+            const QString returned = room ? room->messageField()->toPlainText().section(QLatin1Char('\n'), 0, 0) : QString();
+            if (text == QLatin1String("Message send timeout") && sentAtEnds.contains(returned) && !sendFates.contains(returned) &&
+                sentAtEnds.value(returned) == connectionEnds)
+                problems << QStringLiteral("%1 told it timed out before it went out").arg(returned);
+        });
+        chat->open(screen);
     }
 
     void closeRoom()
@@ -133,12 +167,16 @@ class TestChatWalk : public QObject {
         popProfile();
         if (!room)
             return;
+        // A send still pending goes with the room to its next visit, which settles it.
+        for (WalkSend& send : sends)
+            if (send.room == room->roomIdText)
+                send.carried = send.visitOpen = send.visitOpen &&
+                    std::any_of(room->messages().begin(), room->messages().end(),
+                                [&](const ChatMessageEntry& e) { return e.isPending() && e.message.text() == send.tag; });
         chat->navigator()->pop();
         testsupport::settle();
         room.clear();
         notices.reset();
-        for (WalkSend& send : sends)
-            send.visitOpen = false;
         taps.clear();
     }
 
@@ -160,10 +198,8 @@ class TestChatWalk : public QObject {
     {
         // Send is not offered, or what came back of an earlier send waits in the composer: the user
         // reads the notice and does not send it again before the world settles.
-        // (A room still loading is left to load first: a newest page read before a send was stored
-        // replaces the list without it, which is known and left.)
-        if (room->isLoading() || room->isSendRunning() || room->isSending() || !room->isConnected() ||
-            !room->messageField()->toPlainText().isEmpty() || !room->selectedImages().isEmpty() || !room->selectedFiles().isEmpty()) {
+        if (room->isSendRunning() || room->isSending() || !room->isConnected() || !room->messageField()->toPlainText().isEmpty() ||
+            !room->selectedImages().isEmpty() || !room->selectedFiles().isEmpty()) {
             log << QStringLiteral("    (not sent)");
             return;
         }
@@ -177,20 +213,47 @@ class TestChatWalk : public QObject {
         room->addSelectedImages(record.images);
         room->addSelectedFiles(record.files);
         sends << record;
+        sentAtEnds.insert(tag, connectionEnds);
         room->_sendMessage();
         QTRY_VERIFY_WITH_TIMEOUT(!room || !room->isSendRunning(), 5000); // the uploads
     }
 
-    void deleteOwn(bool older)
+    // The oldest id of the newest page the peer would answer for the open room.
+    std::int64_t newestPageFloor() const
+    {
+        QList<std::int64_t> ids;
+        for (const auto& record : storedIn(room->roomIdText))
+            ids << record.at("id").as_int64();
+        std::sort(ids.begin(), ids.end(), std::greater<>());
+        return ids.size() >= 20 ? ids[19] : 0;
+    }
+
+    QList<ChatMessageEntry> ownDeletable(std::int64_t below) const
     {
         QList<ChatMessageEntry> own;
         for (const auto& entry : room->messages())
-            if (room->_canDeleteMessage(entry))
+            if (room->_canDeleteMessage(entry) && (below == 0 || (entry.id.is_int64() && entry.id.get_int64() < below)))
                 own << entry;
+        return own;
+    }
+
+    void deleteOwn(bool older)
+    {
+        // Older: one beyond the newest page, paging up to show one when none is shown.
+        QList<ChatMessageEntry> own = ownDeletable(older ? newestPageFloor() : 0);
+        for (int pages = 0; older && own.isEmpty() && pages < 2 && room; ++pages) {
+            pageUp();
+            QTest::qWaitFor([&] { return !room || !room->isLoadingMore(); }, 1000);
+            if (room)
+                own = ownDeletable(newestPageFloor());
+        }
+        if (!room)
+            return;
+        if (own.isEmpty())
+            own = ownDeletable(0);
         if (own.isEmpty())
             return;
         ++deletions;
-        // Newer: one of the newest page's; older: the oldest shown.
         const ChatMessageEntry target = older ? own.constFirst() : own.constLast();
         for (WalkSend& send : sends)
             send.deleted = send.deleted || target.message.text() == send.tag;
@@ -212,18 +275,21 @@ class TestChatWalk : public QObject {
         for (const WalkTap& tap : taps)
             if (!tap.opened && tap.room == room->roomIdText)
                 fatesBefore = std::min(fatesBefore, tap.fatesBefore);
-        taps << WalkTap{room->roomIdText, fatesBefore, int(notices->size()), false};
+        taps << WalkTap{room->roomIdText, fatesBefore, int(noticeTexts.size()), false};
         room->_getRoomDetails();
     }
 
     void signInAs(const QString& next)
     {
         closeRoom();
+        for (WalkSend& send : sends) // what the last user left is theirs
+            send.visitOpen = false;
         session::Work::endAll();
         chat->manager->dispose();
         QVERIFY(chat->world.signIn(next));
         user = next;
         QVERIFY(chat->connect(next, next == QLatin1String("admin") ? adminChatToken : QStringLiteral("chat-staff-8c2a")));
+        connect(chat->manager.get(), &WebSocketManager::channelGone, this, [this] { ++connectionEnds; });
     }
 
     void act()
@@ -244,8 +310,15 @@ class TestChatWalk : public QObject {
             send(photo, file);
         } else if (roll < 45) {
             const bool older = rng.bounded(2) == 0;
-            log << QStringLiteral("delete an %1 message").arg(older ? "older" : "new");
+            const bool dropped = older && rng.bounded(2) == 0;
+            if (dropped) // lost with its connection, the server never having acted
+                forced.insert(QStringLiteral("DeleteMessageInRoom"), {Fate::DropBefore, 0});
+            log << QStringLiteral("delete an %1 message%2")
+                       .arg(older ? "older" : "new", dropped ? ", the connection going before the server acts" : "");
+            const int before = deletions;
             deleteOwn(older);
+            if (deletions == before) // nothing to delete: the next deletion meets its own fate
+                forced.remove(QStringLiteral("DeleteMessageInRoom"));
         } else if (roll < 57) {
             log << QStringLiteral("page up");
             pageUp();
@@ -273,9 +346,33 @@ class TestChatWalk : public QObject {
             const QString id = walkRooms[int(rng.bounded(qsizetype(walkRooms.size())))];
             log << QStringLiteral("open room %1").arg(id);
             openRoom(id);
-            QTest::qWaitFor([&] { return !room || !room->isLoading(); }, 1000);
+            QTest::qWait(int(rng.bounded(10, 200))); // loaded or not
             send(rng.bounded(2) == 0, false);
-        } else if (roll < 90) {
+        } else if (roll < 93) {
+            // Room details in two rooms quickly: the second waits behind the first.
+            log << QStringLiteral("Room details, then another room and Room details there");
+            tapDetails();
+            const QString id = walkRooms[int(rng.bounded(qsizetype(walkRooms.size())))];
+            log << QStringLiteral("open room %1").arg(id);
+            openRoom(id);
+            QTest::qWaitFor([&] { return !room || !room->isLoading(); }, int(rng.bounded(10, 200)));
+            if (room)
+                tapDetails();
+        } else if (roll < 98) {
+            // A send in room 1 the server answers slowly, within room 1's long wait; another room's send
+            // waits behind it past its own wait, which starts only when it goes out.
+            log << QStringLiteral("a slow send in room 1, then another room and send there");
+            if (room && room->roomIdText != walkRooms.constFirst())
+                openRoom(walkRooms.constFirst());
+            forced.insert(QStringLiteral("BroadcastMessage"), {Fate::Held, 2 * int(walkWait.count())});
+            send(false, false);
+            const QString id = walkRooms[1 + int(rng.bounded(qsizetype(walkRooms.size() - 1)))];
+            log << QStringLiteral("open room %1").arg(id);
+            openRoom(id);
+            QTest::qWait(int(rng.bounded(10, 100)));
+            send(rng.bounded(2) == 0, false);
+            forced.remove(QStringLiteral("BroadcastMessage"));
+        } else if (roll < 100) {
             const QString next = user == QLatin1String("admin") ? QStringLiteral("staff") : QStringLiteral("admin");
             log << QStringLiteral("sign out, sign in as %1").arg(next);
             signInAs(next);
@@ -350,11 +447,42 @@ class TestChatWalk : public QObject {
                 quiet = busy().isEmpty();
             }
         }
-        if (!quiet)
+        if (!quiet) {
             problems << QStringLiteral("stuck: %1").arg(busy());
-        else
+        } else {
             check();
+            scrollToTop();
+        }
         settling = false;
+    }
+
+    std::optional<std::int64_t> oldestShown() const
+    {
+        std::optional<std::int64_t> oldest;
+        for (const auto& entry : room->messages())
+            if (!entry.isPending() && entry.id.is_int64())
+                oldest = std::min(oldest.value_or(entry.id.get_int64()), entry.id.get_int64());
+        return oldest;
+    }
+
+    // Once settled, a scroll to the top of a room that holds older messages than it shows brings some,
+    // whatever earlier pages brought.
+    void scrollToTop()
+    {
+        if (!room || room->isLoading())
+            return;
+        const auto oldest = oldestShown();
+        const auto stored = storedIn(room->roomIdText);
+        if (!oldest || std::none_of(stored.begin(), stored.end(), [&](const auto& r) { return r.at("id").as_int64() < *oldest; }))
+            return;
+        // A page that misses its wait on a busy machine is asked again by the user's next scroll.
+        for (int scrolls = 0; scrolls < 3 && room && oldestShown() >= oldest; ++scrolls) {
+            log << QStringLiteral("  scroll to the top");
+            pageUp();
+            QTest::qWaitFor([&] { return !room || (!room->isLoadingMore() && awaiting() == 0 && chat->manager->sessionToken()); }, 2000);
+        }
+        if (room && oldestShown() >= oldest)
+            problems << QStringLiteral("a scroll to the top of room %1 brought nothing older than %2").arg(room->roomIdText).arg(*oldest);
     }
 
     void check()
@@ -369,18 +497,21 @@ class TestChatWalk : public QObject {
                                      [&](const ChatMessageEntry& e) { return e.message.text() == tag; }));
         };
         const QString composer = room->messageField()->toPlainText();
+        const QStringList composerLines = composer.split(QLatin1Char('\n'));
         for (const WalkSend& send : sends) {
             if (!send.visitOpen || send.deleted || send.room != room->roomIdText)
                 continue;
             if (storedWith(send.tag) == 1) {
-                if (shownWith(send.tag) != 1 || composer == send.tag)
+                // One carried may have been settled as its room closed, and the next visit's page may not
+                // have come: shown once where the room shows its place (checked below).
+                if ((send.carried ? shownWith(send.tag) > 1 : shownWith(send.tag) != 1) || composerLines.contains(send.tag))
                     problems << QStringLiteral("%1 stored, shown %2 times%3")
                                     .arg(send.tag)
                                     .arg(shownWith(send.tag))
-                                    .arg(composer == send.tag ? ", and in the composer" : "");
+                                    .arg(composerLines.contains(send.tag) ? ", and in the composer" : "");
                 continue;
             }
-            bool back = composer == send.tag;
+            bool back = composerLines.contains(send.tag);
             for (const QString& image : send.images)
                 back = back && room->selectedImages().contains(image);
             for (const QString& path : send.files)
@@ -414,7 +545,9 @@ class TestChatWalk : public QObject {
         }
         // A tap whose members request the peer always met opened its profile.
         for (const WalkTap& tap : taps) {
-            bool mayFail = int(notices->size()) > tap.noticesBefore; // "Not connected to server"
+            bool mayFail = false; // told: "Not connected to server", or its request timed out
+            for (int i = tap.noticesBefore; i < noticeTexts.size(); ++i)
+                mayFail = mayFail || membersNotices.contains(noticeTexts[i]);
             for (int i = tap.fatesBefore; i < membersFates.size(); ++i)
                 if (membersFates[i].first == tap.room)
                     mayFail = mayFail || membersFates[i].second == Fate::Never || membersFates[i].second == Fate::Held ||
@@ -430,8 +563,9 @@ class TestChatWalk : public QObject {
         while (!room->selectedFiles().isEmpty())
             room->removeSelectedFile(0);
         for (WalkSend& send : sends)
-            send.visitOpen = false;
+            send.visitOpen = send.visitOpen && send.room != room->roomIdText;
         notices->clear();
+        noticeTexts.clear();
     }
 
     // No kind asked more often than the acts and the registrations explain.
@@ -443,7 +577,7 @@ class TestChatWalk : public QObject {
             {"BroadcastMessage", sendsMade + setupPosts},
             {"DeleteMessageInRoom", deletions},
             {"GetUsersInRoom", tapsMade + registrations},
-            {"GetLastMessagesInRoom", opens + registrations},
+            {"GetLastMessagesInRoom", opens + registrations + sendsMade}, // a lost send may ask once for its outcome
             {"GetPrevMessagesInRoom", pageUps + 2 * deletions + 3 * registrations},
         };
         for (const auto& [event, bound] : bounds)
@@ -455,8 +589,10 @@ private slots:
     void walk_data()
     {
         QTest::addColumn<quint32>("seed");
-        // The seeds CI walks; "from-to" in CHAT_WALK_SEEDS walks others, to look for a seed by hand.
-        QList<quint32> seeds{4, 5, 7, 8};
+        // The seeds CI walks: each fault scripts/mutate-chat.py puts back fails at least one of them.
+        // "from-to" in CHAT_WALK_SEEDS walks others, to look for a seed by hand; CHAT_WALK_TRACE prints
+        // the walk's acts (and a failed walk's trace).
+        QList<quint32> seeds{4, 12, 18, 21, 22, 24, 40, 89};
         if (const auto parts = qgetenv("CHAT_WALK_SEEDS").split('-'); parts.size() == 2) {
             seeds.clear();
             for (quint32 seed = parts[0].toUInt(); seed <= parts[1].toUInt(); ++seed)
@@ -480,6 +616,7 @@ private slots:
             setupPosts = 24;
             QTRY_COMPARE(storedIn(QStringLiteral("1")).size(), 24 + 4);
         }
+        connect(chat->manager.get(), &WebSocketManager::channelGone, this, [this] { ++connectionEnds; });
         chat->peer().setFates([this](const QString& event, const boost::json::object& frame) { return fateOf(event, frame); });
         for (int step = 1; step <= 32; ++step) {
             act();
@@ -492,7 +629,8 @@ private slots:
             checkCounts();
         chat->peer().setFates({});
         closeRoom();
-        if (!problems.isEmpty()) // the whole walk, which a failure's message would cut short
+        if (!problems.isEmpty() ||
+            qEnvironmentVariableIsSet("CHAT_WALK_TRACE")) // the whole walk, which a failure's message would cut short
             std::fprintf(stderr, "walk of seed %u:\n%s\n", seed, qPrintable(log.join(QLatin1Char('\n'))));
         if (!problems.isEmpty() && qEnvironmentVariableIsSet("CHAT_WALK_TRACE"))
             std::fprintf(stderr, "%s\n", qPrintable(ConsoleCapture::text()));
@@ -507,6 +645,11 @@ private slots:
         sends.clear();
         taps.clear();
         membersFates.clear();
+        forced.clear();
+        sendFates.clear();
+        sentAtEnds.clear();
+        noticeTexts.clear();
+        connectionEnds = 0;
         problems.clear();
         log.clear();
         user = QStringLiteral("admin");
