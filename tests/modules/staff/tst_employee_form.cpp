@@ -182,10 +182,14 @@ private slots:
         std::optional<testsupport::ScopedValue<std::chrono::milliseconds>> lists;
         if (timesOut) {
             QTRY_VERIFY(world.server().heldCount("api/getEmployees") > 0);
+            // The drop-downs are checked against their lists: no save while the lists load.
+            QVERIFY(!form->isReady());
+            QVERIFY(!form->findChild<QPushButton*>("save")->isEnabled());
             lists.emplace(GetListApi::timeout, 300ms);
             world.server().release("api/getEmployees");
         }
         QTRY_VERIFY(form->hasLookups());
+        QVERIFY(form->isReady());
         if (failing.isEmpty()) {
             // Cleared: the next "Save" stops at the drop-down and sends nothing.
             form->manager()->clearButton()->click();
