@@ -788,14 +788,13 @@ class TestFormWalks : public QObject {
                 world_->server().setOverride(path, {.status = 422, .body = R"({"message":"Walk refused."})"});
             world_->server().hold(path);
         }
-        // Every notice from the save on.
+        // Every notice from the save on, as it shows (a toast may have gone again by the end).
         QObject::connect(opened.root->messageBar(), &ui::MessageBar::barShown, opened.root.get(),
                          [&told](const QString& text) { told.texts << text; });
+        QObject::connect(opened.root->toast(), &ui::Toast::shown, opened.root.get(), [&told](const QString& text) { told.texts << text; });
         const int waitingBefore = opened.root->messageBar()->waiting();
-        if (writing)
-            detach(writing->submit());
-        else
-            detach(filter->save());
+        // The save, awaited to its end however the form is left: its outcome is told by then.
+        QCoro::Task<> saving = writing ? writing->submit() : filter->save();
         if (!QTest::qWaitFor([&] { return heldReplies(*world_) > 0 || !form; }, testsupport::room) || !form) {
             told.skipped = QStringLiteral("no write was held: ") + errorsOf(writing);
             return told;
@@ -806,14 +805,10 @@ class TestFormWalks : public QObject {
             session::Work::endAll();
         for (const QString& path : writePaths)
             world_->server().release(path);
-        QTest::qWaitFor(
-            [&] { return !form || !onStack(navigator, form) || (!(writing && writing->isSaving()) && !(filter && filter->saving())); },
-            testsupport::room);
+        QTest::qWaitFor([&] { return saving.isReady(); }, testsupport::room);
         screenwalk::settleReads(*world_);
         if (opened.root->messageBar()->waiting() > waitingBefore)
             told.texts << QStringLiteral("(a notice waits)");
-        if (opened.root->toast()->isShowing())
-            told.texts << opened.root->toast()->text();
         opened.root.reset();
         testsupport::settle(50);
         if (leaving == Leaving::BackThenSignOut)
