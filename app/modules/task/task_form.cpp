@@ -200,6 +200,7 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     });
     setLoading(true);
     hold(QStringLiteral("employees")); // the edit's owners are sent from the employee list
+    hold(QStringLiteral("choices"));   // the state (and a shown parent) is checked against its list
     detach(fetchLookups());
 }
 
@@ -303,6 +304,7 @@ QCoro::Task<> TaskForm::fetchLookups()
             co_return;
         fields_[choice]->setItems(list.items);
     }
+    release(QStringLiteral("choices"));
 }
 
 bool TaskForm::validate()

@@ -309,9 +309,15 @@ private slots:
         QFETCH(QString, ownersAfter);
         testsupport::World world;
         QVERIFY(world.ready());
+        world.server().hold("api/getStatusTask");
         auto shown = showTaskForm(new EditTaskScreen(objectOf(R"({"id":1,"name":"Quarterly server patching"})")));
         QPointer<TaskForm> form = shown.screen.data();
-        QTRY_VERIFY(form->isReady() && form->field(TaskForm::State)->itemCount() > 0);
+        // The state is checked against its list: no save while it loads, the owners loaded or not.
+        QTRY_VERIFY(!form->employeeBox()->options().isEmpty() && world.server().heldCount("api/getStatusTask") > 0);
+        QVERIFY(!form->isReady());
+        world.server().release("api/getStatusTask");
+        QTRY_VERIFY(form->isReady());
+        QVERIFY(form->field(TaskForm::State)->itemCount() > 0);
         std::optional<boost::json::object> followed;
         connect(form, &FormScreen::stored, this, [&followed](const boost::json::object& record) { followed = record; });
         form->subject()->setText(QStringLiteral("Patch the servers"));
