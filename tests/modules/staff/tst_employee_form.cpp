@@ -278,6 +278,7 @@ private slots:
         QVERIFY(world.ready());
         auto shown = showEmployeeForm(std::nullopt);
         EmployeeFormScreen* form = shown.screen;
+        QTRY_VERIFY(form->isReady()); // its lists have come
         // Remote access off: "Username" and "password" are neither shown nor checked, yet sent.
         form->flag("Remote Access")->setChecked(false);
         detach(form->save());
