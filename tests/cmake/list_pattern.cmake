@@ -5,4 +5,4 @@ quenridge_add_test(tst_list_pattern SOURCES shared/tst_list_pattern.cpp LIBS app
 quenridge_add_test(tst_sync_model SOURCES shared/tst_sync_model.cpp LIBS app_shell test_world
   PARTS pages:pagingListFollowsRowsThatMovePages,pagingListOpenedAgainShowsItsPagesAsBefore,walkFollowsTheServer:random
         "walk_8:walkFollowsTheServer:seed 8" "walk_1:walkFollowsTheServer:seed 1"
-        "walk_others:walkFollowsTheServer:seed 2207918762,walkFollowsTheServer:seed 509697623")
+        "walk_2207918762:walkFollowsTheServer:seed 2207918762" "walk_509697623:walkFollowsTheServer:seed 509697623")
