@@ -39,6 +39,7 @@
 #include "ui/toast.h"
 #include "widgets/drawer/cubit_app_scope.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/labelled_dropdown.h"
 
 #include "screen_walk.h"
 
@@ -367,6 +368,9 @@ QString errorsOf(const QPointer<FormScreen>& form)
     for (auto* field : form->findChildren<CustomTextFormField*>())
         if (!field->errorText().isEmpty())
             errors << field->controller()->accessibleName() + QStringLiteral(": ") + field->errorText();
+    for (auto* box : form->findChildren<LabelledDropdown*>())
+        if (!box->errorText().isEmpty())
+            errors << box->label() + QStringLiteral(": ") + box->errorText();
     return QStringLiteral("sent nothing; ") + errors.join(QStringLiteral(", "));
 }
 
