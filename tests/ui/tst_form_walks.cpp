@@ -377,6 +377,8 @@ QString errorsOf(const QPointer<FormScreen>& form)
 // Presses every button that removes a row ("remove…", "delete…"), each once, until none is left.
 int removeRows(QWidget* form)
 {
+    // Rows just added to a shown form show on a queued call: they are on screen first.
+    QCoreApplication::sendPostedEvents();
     QList<QPointer<QAbstractButton>> pressed;
     for (int round = 0; round < 100; ++round) {
         QAbstractButton* next = nullptr;
@@ -818,6 +820,24 @@ class TestFormWalks : public QObject {
         if (leaving == Leaving::BackThenSignOut)
             world_->signIn(QStringLiteral("admin"));
         return told;
+    }
+
+    // A form left (Back) while its save is on its way: see leftWhileSaving.
+    void leaveWhileSaving()
+    {
+        QFETCH(QString, name);
+        const Told refusedLeft = toldAfterSave(name, true, Leaving::Back);
+        if (!refusedLeft.skipped.isEmpty())
+            QSKIP(qPrintable(refusedLeft.skipped));
+        const Told storedLeft = toldAfterSave(name, false, Leaving::Back);
+        const Told storedStayed = toldAfterSave(name, false, Leaving::Stays);
+        QVERIFY2(storedLeft.skipped.isEmpty() && storedStayed.skipped.isEmpty(), qPrintable(storedLeft.skipped + storedStayed.skipped));
+        toldTable_ << QStringLiteral("%1: stored, left: %2 | refused, left: %3")
+                          .arg(name, storedLeft.texts.join(QStringLiteral(" + ")), refusedLeft.texts.join(QStringLiteral(" + ")));
+        QVERIFY2(!refusedLeft.texts.isEmpty(), qPrintable(name + QStringLiteral(" left while saving never told its refusal")));
+        QVERIFY2(storedLeft.texts.isEmpty() == storedStayed.texts.isEmpty(),
+                 qPrintable(QStringLiteral("%1 stored tells \"%2\" when left, \"%3\" when it stays")
+                                .arg(name, storedLeft.texts.join(QStringLiteral(" + ")), storedStayed.texts.join(QStringLiteral(" + ")))));
     }
     QStringList toldTable_;
 
@@ -1533,28 +1553,15 @@ private slots:
 
     // Every form the walks open, left (Back) while its save is on its way: the outcome is told on the
     // screen below, stored or refused; a refusal always, a stored save exactly when the form tells one
-    // that stays open until the reply.
-    void leftWhileSaving_data() { screenwalk::addFormRows(); }
-    void leftWhileSaving()
-    {
-        QFETCH(QString, name);
-        const Told refusedLeft = toldAfterSave(name, true, Leaving::Back);
-        if (!refusedLeft.skipped.isEmpty())
-            QSKIP(qPrintable(refusedLeft.skipped));
-        const Told storedLeft = toldAfterSave(name, false, Leaving::Back);
-        const Told storedStayed = toldAfterSave(name, false, Leaving::Stays);
-        QVERIFY2(storedLeft.skipped.isEmpty() && storedStayed.skipped.isEmpty(), qPrintable(storedLeft.skipped + storedStayed.skipped));
-        toldTable_ << QStringLiteral("%1: stored, left: %2 | refused, left: %3")
-                          .arg(name, storedLeft.texts.join(QStringLiteral(" + ")), refusedLeft.texts.join(QStringLiteral(" + ")));
-        QVERIFY2(!refusedLeft.texts.isEmpty(), qPrintable(name + QStringLiteral(" left while saving never told its refusal")));
-        QVERIFY2(storedLeft.texts.isEmpty() == storedStayed.texts.isEmpty(),
-                 qPrintable(QStringLiteral("%1 stored tells \"%2\" when left, \"%3\" when it stays")
-                                .arg(name, storedLeft.texts.join(QStringLiteral(" + ")), storedStayed.texts.join(QStringLiteral(" + ")))));
-    }
+    // that stays open until the reply. The forms in two halves, each a part of its own.
+    void leftWhileSaving_data() { screenwalk::addFormRows(0); }
+    void leftWhileSaving() { leaveWhileSaving(); }
+    void leftWhileSavingOnTheOtherForms_data() { screenwalk::addFormRows(1); }
+    void leftWhileSavingOnTheOtherForms() { leaveWhileSaving(); }
     void leftWhileSavingTable()
     {
         if (toldTable_.isEmpty())
-            QSKIP("run with leftWhileSaving");
+            QSKIP("run with leftWhileSaving or leftWhileSavingOnTheOtherForms");
         qInfo("told when left while saving:\n  %s", qPrintable(toldTable_.join(QStringLiteral("\n  "))));
     }
 
