@@ -14,6 +14,6 @@ quenridge_add_test(tst_form_walks STANDALONE SOURCES ui/tst_form_walks.cpp ui/sc
         numbers:untouchedNumbersGoOutByTheirRule
         second:secondSaveSendsWhatItShows,secondSaveCameBack
         second_other:secondSaveSendsWhatItShowsOnTheOtherForms,secondSaveCameBack
-        typed:typedWhileSaving left:leftWhileSaving,leftWhileSavingTable
-        left_other:leftWhileSavingOnTheOtherForms,leftWhileSavingTable,nothingToldAfterSignOut
+        typed:typedWhileSaving left:leftWhileSaving,leftWhileSavingTable,nothingToldAfterSignOut
+        left_other:leftWhileSavingOnTheOtherForms,leftWhileSavingTable
         closed:onlyScreenUsableAfterStored)
