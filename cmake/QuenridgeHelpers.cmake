@@ -123,8 +123,9 @@ endfunction()
 # (tests/cmake/<area>.cmake) share a program, tests_<area>, and its compiled units (see
 # quenridge_test_programs): a suite ends with QUENRIDGE_TEST_MAIN (tests/support/test_main.h) in
 # place of QTEST_MAIN. INCLUDES and DEPENDS apply to the whole program; a source with DEFINITIONS is
-# compiled on its own. A STANDALONE suite has a main function of its own and a program of its own;
-# with PARTS its test functions run as one CTest test a part, <name>_<part>, each with its own time-out.
+# compiled on its own. A STANDALONE suite has a main function of its own and a program of its own.
+# With PARTS a suite's test functions run as one CTest test a part, <name>_<part>, each with its own
+# time-out; a function may name one data row, <function>:<row>.
 function(quenridge_add_test name)
   cmake_parse_arguments(T "STANDALONE" "" "SOURCES;LIBS;LABELS;INCLUDES;DEFINITIONS;DEPENDS;PARTS" ${ARGN})
   set(libs Qt6::Test test_support ${T_LIBS})
@@ -146,17 +147,7 @@ function(quenridge_add_test name)
   endif()
   if(T_STANDALONE)
     _quenridge_test_program(${name} "${sources}" "${libs}" "${T_INCLUDES}" "${T_DEPENDS}" FALSE)
-    if(T_PARTS)
-      foreach(part IN LISTS T_PARTS)
-        string(REPLACE ":" ";" part ${part})
-        list(GET part 0 part_name)
-        list(GET part 1 functions)
-        string(REPLACE "," ";" functions ${functions})
-        _quenridge_add_suite(${name}_${part_name} ${name} "${T_LABELS}" ${functions})
-      endforeach()
-    else()
-      _quenridge_add_suite(${name} ${name} "${T_LABELS}")
-    endif()
+    _quenridge_add_parts(${name} ${name} "${T_LABELS}" "" "${T_PARTS}")
   else()
     get_filename_component(area ${CMAKE_CURRENT_LIST_FILE} NAME_WE)
     if(area STREQUAL "CMakeLists")
@@ -167,14 +158,41 @@ function(quenridge_add_test name)
     foreach(field IN ITEMS sources libs)
       set_property(GLOBAL PROPERTY QUENRIDGE_SUITE_${name}_${field} "${${field}}")
     endforeach()
-    foreach(field IN ITEMS INCLUDES DEPENDS LABELS)
+    foreach(field IN ITEMS INCLUDES DEPENDS LABELS PARTS)
       string(TOLOWER ${field} key)
       set_property(GLOBAL PROPERTY QUENRIDGE_SUITE_${name}_${key} "${T_${field}}")
     endforeach()
   endif()
 endfunction()
 
-# Any further arguments are the test functions the test runs (a part of a standalone suite).
+# <suite> as one CTest test, or one a part (quenridge_add_test's PARTS): <program> [<first>] <functions>.
+function(_quenridge_add_parts suite program labels first parts)
+  if(NOT parts)
+    _quenridge_add_suite(${suite} ${program} "${labels}" ${first})
+    return()
+  endif()
+  set(run "")
+  foreach(part IN LISTS parts)
+    string(FIND "${part}" ":" colon)
+    string(SUBSTRING "${part}" 0 ${colon} part_name)
+    math(EXPR after "${colon} + 1")
+    string(SUBSTRING "${part}" ${after} -1 functions)
+    string(REPLACE "," ";" functions "${functions}")
+    _quenridge_add_suite(${suite}_${part_name} ${program} "${labels}" ${first} ${functions})
+    list(APPEND run ${functions})
+  endforeach()
+  # A function or data row no part names fails <suite>_parts.
+  list(JOIN run "|" run)
+  add_test(NAME ${suite}_parts COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${program}> -D SUITE=${first}
+    -D "RUN=${run}" -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/QuenridgeTestParts.cmake)
+  set_tests_properties(${suite}_parts PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1${QUENRIDGE_TEST_ENVIRONMENT}"
+    TIMEOUT 300)
+endfunction()
+
+# Any further arguments are what the test runs: the suite's name in an area program, and the test
+# functions of a part. QUENRIDGE_TEST_ENVIRONMENT, where the caller sets it (";<name>=<value>..."), is
+# added to the test's environment.
 function(_quenridge_add_suite name program labels)
   if(ARGN)
     add_test(NAME ${name} COMMAND ${program} ${ARGN})
@@ -184,7 +202,7 @@ function(_quenridge_add_suite name program labels)
     add_test(NAME ${name} COMMAND ${program} ${name})
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1${QUENRIDGE_TEST_ENVIRONMENT}"
     TIMEOUT 300)
   if(labels)
     set_tests_properties(${name} PROPERTIES LABELS "${labels}")
@@ -249,7 +267,8 @@ function(quenridge_test_programs)
           list(APPEND ${field} ${value})
         endforeach()
         get_property(labels GLOBAL PROPERTY QUENRIDGE_SUITE_${suite}_labels)
-        _quenridge_add_suite(${suite} ${program} "${labels}")
+        get_property(parts GLOBAL PROPERTY QUENRIDGE_SUITE_${suite}_parts)
+        _quenridge_add_parts(${suite} ${program} "${labels}" "${suite}" "${parts}")
       endforeach()
       foreach(field IN ITEMS sources libs includes depends)
         list(REMOVE_DUPLICATES ${field})

@@ -87,6 +87,7 @@ void Toast::show(const QString& text, const ToastStyle& style, NoticeOwner owner
     QWidget::show();
     raise();
     timer_->start(style.duration);
+    emit shown(this->text());
 }
 
 void Toast::paintEvent(QPaintEvent*)

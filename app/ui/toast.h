@@ -37,6 +37,9 @@ public:
     QString text() const;
     bool isShowing() const;
 
+signals:
+    void shown(const QString& text); // the text as shown
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(class QPaintEvent* event) override;

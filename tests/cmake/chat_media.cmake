@@ -1,8 +1,15 @@
 # The chat's media (image viewer, voice player and recorder) and the room profile, with their pictures.
 set(_chat ${CMAKE_CURRENT_LIST_DIR}/../modules/chat)
+# The room view in parts, each far within its time-out on a loaded machine: the bubbles' lines, the
+# rows at each width, the pages, and the rest of the room.
+set(_parts_tst_chat_view PARTS
+  lines:bubbleHoldsEveryPaintedLine
+  widths:rowsStackAtEveryWidth,rowsMeetWhereverTheyWereFirstMeasured,narrowRoomsOpenWithRowsThatMeet
+  pages:tallTopRowKeepsItsPlaceAcrossWidths,homeReachesTheTopAfterAWidthChange,pageKeysPageThroughTheRoom,pageKeysMoveExactlyOnePage,everyLineBreakEndsALine,linesStartAtTheLeadingEdge
+  room:tiles,documentNames,dateLabels,actionOffers,letters,eventsChangeTheirRowsOnly,bubblesAndViewer,longWordWrapsInsideTheBubble,dateLabelsFollowMidnight,voicePlayersFollowTheRowsOnScreen,actionSheetAndDeletion,openDocument,textOnlySend,uploads,selectedImagesWrap,failedUploads,keys,tokensAndRooms,sendTimeout,emojiSheet,openedByRoute,pictures)
 foreach(_suite tst_chat_media tst_chat_profile tst_chat_view tst_chat_bubble_paint)
   quenridge_add_test(${_suite} SOURCES ${_chat}/${_suite}.cpp ${_chat}/chat_world.h LIBS app_chat test_world test_screenshot
-    INCLUDES ${PROJECT_SOURCE_DIR}/plugins)
+    INCLUDES ${PROJECT_SOURCE_DIR}/plugins ${_parts_${_suite}})
 endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/../fonts/font_sets.cmake)
 # The bubble's paint again with each set of fonts the test brings (tests/fonts/font_sets.h).

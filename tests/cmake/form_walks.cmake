@@ -15,4 +15,5 @@ quenridge_add_test(tst_form_walks STANDALONE SOURCES ui/tst_form_walks.cpp ui/sc
         second:secondSaveSendsWhatItShows,secondSaveCameBack
         second_other:secondSaveSendsWhatItShowsOnTheOtherForms,secondSaveCameBack
         typed:typedWhileSaving left:leftWhileSaving,leftWhileSavingTable,nothingToldAfterSignOut
+        left_other:leftWhileSavingOnTheOtherForms,leftWhileSavingTable
         closed:onlyScreenUsableAfterStored)

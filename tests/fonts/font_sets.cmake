@@ -1,11 +1,11 @@
-# quenridge_add_font_set_tests(<suite> <program>)
+# quenridge_add_font_set_tests(<suite> <program> [PARTS <part>:<function>,<function>... ...])
 # Registers <suite> of <program> once more for each set of fonts a paint test brings (tests/fonts/font_sets.h),
-# as <suite>_<set>: the suite itself runs with the machine's own fonts.
+# as <suite>_<set>: the suite itself runs with the machine's own fonts. With PARTS, as quenridge_add_test's,
+# each set runs in those parts, <suite>_<set>_<part>.
 function(quenridge_add_font_set_tests suite program)
+  cmake_parse_arguments(T "" "" "PARTS" ${ARGN})
   foreach(set wide no_emoji one_font)
-    add_test(NAME ${suite}_${set} COMMAND ${program} ${suite})
-    set_tests_properties(${suite}_${set} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENRIDGE_TEST_MODE=1;QUENRIDGE_TEST_FONTS=${set}"
-      TIMEOUT 300)
+    set(QUENRIDGE_TEST_ENVIRONMENT ";QUENRIDGE_TEST_FONTS=${set}")
+    _quenridge_add_parts(${suite}_${set} ${program} "" ${suite} "${T_PARTS}")
   endforeach()
 endfunction()

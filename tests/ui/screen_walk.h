@@ -406,16 +406,22 @@ inline ShownForm showForm(testsupport::World& world, const QString& name, QSize 
     return shown;
 }
 
-// A data row named "name" for every registered screen and every form opened without a route.
-inline void addFormRows()
+// A data row named "name" for every registered screen and every form opened without a route; or for those
+// of one half of them (0 or 1), for a walk that runs in two parts.
+inline void addFormRows(int half = -1)
 {
     QTest::addColumn<QString>("name");
+    QList<std::pair<QByteArray, QString>> rows;
     for (const route::Route* route : route::all())
-        QTest::newRow(route->name.data()) << route->text();
+        rows.append({QByteArray(route->name.data()), route->text()});
     for (const UnroutedForm& form : unroutedForms())
-        QTest::newRow(form.name) << QString::fromLatin1(form.name);
+        rows.append({QByteArray(form.name), QString::fromLatin1(form.name)});
     for (const QString& name : unroutedEditForms())
-        QTest::newRow(qPrintable(name)) << name;
+        rows.append({name.toUtf8(), name});
+    const qsizetype middle = rows.size() / 2;
+    for (qsizetype at = 0; at < rows.size(); ++at)
+        if (half < 0 || (at < middle) == (half == 0))
+            QTest::newRow(rows[at].first.constData()) << rows[at].second;
 }
 
 } // namespace screenwalk

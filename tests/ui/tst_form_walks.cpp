@@ -39,6 +39,7 @@
 #include "ui/toast.h"
 #include "widgets/drawer/cubit_app_scope.h"
 #include "widgets/formFields/custom_text_form_field.h"
+#include "widgets/formFields/labelled_dropdown.h"
 
 #include "screen_walk.h"
 
@@ -367,12 +368,17 @@ QString errorsOf(const QPointer<FormScreen>& form)
     for (auto* field : form->findChildren<CustomTextFormField*>())
         if (!field->errorText().isEmpty())
             errors << field->controller()->accessibleName() + QStringLiteral(": ") + field->errorText();
+    for (auto* box : form->findChildren<LabelledDropdown*>())
+        if (!box->errorText().isEmpty())
+            errors << box->label() + QStringLiteral(": ") + box->errorText();
     return QStringLiteral("sent nothing; ") + errors.join(QStringLiteral(", "));
 }
 
 // Presses every button that removes a row ("remove…", "delete…"), each once, until none is left.
 int removeRows(QWidget* form)
 {
+    // Rows just added to a shown form show on a queued call: they are on screen first.
+    QCoreApplication::sendPostedEvents();
     QList<QPointer<QAbstractButton>> pressed;
     for (int round = 0; round < 100; ++round) {
         QAbstractButton* next = nullptr;
@@ -788,14 +794,13 @@ class TestFormWalks : public QObject {
                 world_->server().setOverride(path, {.status = 422, .body = R"({"message":"Walk refused."})"});
             world_->server().hold(path);
         }
-        // Every notice from the save on.
+        // Every notice from the save on, as it shows (a toast may have gone again by the end).
         QObject::connect(opened.root->messageBar(), &ui::MessageBar::barShown, opened.root.get(),
                          [&told](const QString& text) { told.texts << text; });
+        QObject::connect(opened.root->toast(), &ui::Toast::shown, opened.root.get(), [&told](const QString& text) { told.texts << text; });
         const int waitingBefore = opened.root->messageBar()->waiting();
-        if (writing)
-            detach(writing->submit());
-        else
-            detach(filter->save());
+        // The save, awaited to its end however the form is left: its outcome is told by then.
+        QCoro::Task<> saving = writing ? writing->submit() : filter->save();
         if (!QTest::qWaitFor([&] { return heldReplies(*world_) > 0 || !form; }, testsupport::room) || !form) {
             told.skipped = QStringLiteral("no write was held: ") + errorsOf(writing);
             return told;
@@ -806,19 +811,33 @@ class TestFormWalks : public QObject {
             session::Work::endAll();
         for (const QString& path : writePaths)
             world_->server().release(path);
-        QTest::qWaitFor(
-            [&] { return !form || !onStack(navigator, form) || (!(writing && writing->isSaving()) && !(filter && filter->saving())); },
-            testsupport::room);
+        QTest::qWaitFor([&] { return saving.isReady(); }, testsupport::room);
         screenwalk::settleReads(*world_);
         if (opened.root->messageBar()->waiting() > waitingBefore)
             told.texts << QStringLiteral("(a notice waits)");
-        if (opened.root->toast()->isShowing())
-            told.texts << opened.root->toast()->text();
         opened.root.reset();
         testsupport::settle(50);
         if (leaving == Leaving::BackThenSignOut)
             world_->signIn(QStringLiteral("admin"));
         return told;
+    }
+
+    // A form left (Back) while its save is on its way: see leftWhileSaving.
+    void leaveWhileSaving()
+    {
+        QFETCH(QString, name);
+        const Told refusedLeft = toldAfterSave(name, true, Leaving::Back);
+        if (!refusedLeft.skipped.isEmpty())
+            QSKIP(qPrintable(refusedLeft.skipped));
+        const Told storedLeft = toldAfterSave(name, false, Leaving::Back);
+        const Told storedStayed = toldAfterSave(name, false, Leaving::Stays);
+        QVERIFY2(storedLeft.skipped.isEmpty() && storedStayed.skipped.isEmpty(), qPrintable(storedLeft.skipped + storedStayed.skipped));
+        toldTable_ << QStringLiteral("%1: stored, left: %2 | refused, left: %3")
+                          .arg(name, storedLeft.texts.join(QStringLiteral(" + ")), refusedLeft.texts.join(QStringLiteral(" + ")));
+        QVERIFY2(!refusedLeft.texts.isEmpty(), qPrintable(name + QStringLiteral(" left while saving never told its refusal")));
+        QVERIFY2(storedLeft.texts.isEmpty() == storedStayed.texts.isEmpty(),
+                 qPrintable(QStringLiteral("%1 stored tells \"%2\" when left, \"%3\" when it stays")
+                                .arg(name, storedLeft.texts.join(QStringLiteral(" + ")), storedStayed.texts.join(QStringLiteral(" + ")))));
     }
     QStringList toldTable_;
 
@@ -1534,28 +1553,15 @@ private slots:
 
     // Every form the walks open, left (Back) while its save is on its way: the outcome is told on the
     // screen below, stored or refused; a refusal always, a stored save exactly when the form tells one
-    // that stays open until the reply.
-    void leftWhileSaving_data() { screenwalk::addFormRows(); }
-    void leftWhileSaving()
-    {
-        QFETCH(QString, name);
-        const Told refusedLeft = toldAfterSave(name, true, Leaving::Back);
-        if (!refusedLeft.skipped.isEmpty())
-            QSKIP(qPrintable(refusedLeft.skipped));
-        const Told storedLeft = toldAfterSave(name, false, Leaving::Back);
-        const Told storedStayed = toldAfterSave(name, false, Leaving::Stays);
-        QVERIFY2(storedLeft.skipped.isEmpty() && storedStayed.skipped.isEmpty(), qPrintable(storedLeft.skipped + storedStayed.skipped));
-        toldTable_ << QStringLiteral("%1: stored, left: %2 | refused, left: %3")
-                          .arg(name, storedLeft.texts.join(QStringLiteral(" + ")), refusedLeft.texts.join(QStringLiteral(" + ")));
-        QVERIFY2(!refusedLeft.texts.isEmpty(), qPrintable(name + QStringLiteral(" left while saving never told its refusal")));
-        QVERIFY2(storedLeft.texts.isEmpty() == storedStayed.texts.isEmpty(),
-                 qPrintable(QStringLiteral("%1 stored tells \"%2\" when left, \"%3\" when it stays")
-                                .arg(name, storedLeft.texts.join(QStringLiteral(" + ")), storedStayed.texts.join(QStringLiteral(" + ")))));
-    }
+    // that stays open until the reply. The forms in two halves, each a part of its own.
+    void leftWhileSaving_data() { screenwalk::addFormRows(0); }
+    void leftWhileSaving() { leaveWhileSaving(); }
+    void leftWhileSavingOnTheOtherForms_data() { screenwalk::addFormRows(1); }
+    void leftWhileSavingOnTheOtherForms() { leaveWhileSaving(); }
     void leftWhileSavingTable()
     {
         if (toldTable_.isEmpty())
-            QSKIP("run with leftWhileSaving");
+            QSKIP("run with leftWhileSaving or leftWhileSavingOnTheOtherForms");
         qInfo("told when left while saving:\n  %s", qPrintable(toldTable_.join(QStringLiteral("\n  "))));
     }
 

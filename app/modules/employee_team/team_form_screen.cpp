@@ -49,6 +49,7 @@ TeamFormScreen::TeamFormScreen(QString title, std::optional<boost::json::object>
     QPushButton* save = components::defaultButton([this] { detach(this->save()); }, QStringLiteral("Save"),
                                                   {.height = 46, .radius = 10, .fontSize = 16});
     save->setObjectName(QStringLiteral("save"));
+    setSaveControl(save);
     column->addWidget(save);
     column->addStretch(1);
 
@@ -60,6 +61,7 @@ TeamFormScreen::TeamFormScreen(QString title, std::optional<boost::json::object>
                 members.append(number);
         members_ = std::move(members);
     });
+    hold(QStringLiteral("employees")); // the manager is chosen from them, and checked against them
     detach(prepareList());
 }
 
@@ -118,6 +120,7 @@ QCoro::Task<> TeamFormScreen::prepareList()
         option.id = QString::number(memberId(boost::json::value(option.id.toStdString())));
     membersBox_->setOptions(options);
     hasLookups_ = true;
+    release(QStringLiteral("employees"));
     emit lookupLoaded();
 }
 

@@ -100,6 +100,7 @@ EmployeeFormScreen::EmployeeFormScreen(QString title, std::optional<boost::json:
     QPushButton* save = components::defaultButton([this] { detach(this->save()); }, QStringLiteral("Save"),
                                                   {.height = 46, .radius = 10, .fontSize = 16});
     save->setObjectName(QStringLiteral("save"));
+    setSaveControl(save);
     column->addWidget(save);
     column->addStretch(1);
 
@@ -114,6 +115,7 @@ EmployeeFormScreen::EmployeeFormScreen(QString title, std::optional<boost::json:
             roleIds_.push_back(boost::json::value(id.toStdString()));
     });
     rebuild();
+    hold(QStringLiteral("lookups")); // the drop-downs are chosen from them, and checked against them
     detach(prepareList());
 }
 
@@ -252,6 +254,7 @@ QCoro::Task<> EmployeeFormScreen::prepareList()
     supervisor_->setItems(people);
     language_->setItems(staff::pickerItems(languages.items, "code"));
     hasLookups_ = true;
+    release(QStringLiteral("lookups"));
     emit lookupsLoaded();
 }
 

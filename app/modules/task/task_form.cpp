@@ -200,6 +200,7 @@ TaskForm::TaskForm(Mode mode, boost::json::object record, std::optional<boost::j
     });
     setLoading(true);
     hold(QStringLiteral("employees")); // the edit's owners are sent from the employee list
+    hold(QStringLiteral("choices"));   // the state and a shown parent are checked against their lists
     detach(fetchLookups());
 }
 
@@ -302,6 +303,9 @@ QCoro::Task<> TaskForm::fetchLookups()
         if (!self)
             co_return;
         fields_[choice]->setItems(list.items);
+        // The checks read the parent's list and the state's, the parent's first: Save waits for no other.
+        if (choice == State)
+            release(QStringLiteral("choices"));
     }
 }
 

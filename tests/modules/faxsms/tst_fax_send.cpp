@@ -279,11 +279,6 @@ private slots:
         devserver::Server& server = session.server();
         const bool timesOut = stop == "stalled" || stop == "unanswered";
         bool stallAfter = stop != "unanswered";
-        server.route("POST", "api/convertImagesToPdf", [&](const devserver::Request&) {
-            if (std::exchange(stallAfter, false))
-                server.stopReading(); // this answer still goes; the document hangs
-            return devserver::Response::json(200, boost::json::object{{"imageUrl", "fax/photo.pdf"}});
-        });
         const auto defaultIdle = writes::uploadIdleTimeout();
         const auto defaultWrite = CrudApi::writeTimeout;
         auto restore = qScopeGuard([&] {
@@ -291,12 +286,19 @@ private slots:
             CrudApi::writeTimeout = defaultWrite;
             server.clearOverride("api/uploadFaxFile");
         });
-        if (timesOut) // a body that goes whole is not taken for a stall on a loaded machine
-            writes::setUploadIdleTimeout(std::chrono::milliseconds(stop == "unanswered" ? 2000 : 400));
-        if (stop == "unanswered") {
-            CrudApi::writeTimeout = std::chrono::milliseconds(600);
+        server.route("POST", "api/convertImagesToPdf", [&](const devserver::Request&) {
+            // The document's time-outs are short, the photo's are not: a loaded machine slow to send the
+            // photo or to hear its answer does not end the send before the document.
+            if (timesOut) // a body that goes whole is not taken for a stall on a loaded machine
+                writes::setUploadIdleTimeout(std::chrono::milliseconds(stop == "unanswered" ? 2000 : 400));
+            if (stop == "unanswered")
+                CrudApi::writeTimeout = std::chrono::milliseconds(600);
+            if (std::exchange(stallAfter, false))
+                server.stopReading(); // this answer still goes; the document hangs
+            return devserver::Response::json(200, boost::json::object{{"imageUrl", "fax/photo.pdf"}});
+        });
+        if (stop == "unanswered")
             server.setOverride("api/uploadFaxFile", {.never = true});
-        }
         server.clearRequests();
 
         const qsizetype bars = session.bars.size();

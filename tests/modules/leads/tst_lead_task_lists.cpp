@@ -261,10 +261,14 @@ private slots:
         QVERIFY(filters->strip()->isAllSelected());
         QVERIFY(!filters->strip()->isHighlighted(second));
 
-        // Back on the second chip, then its deletion: only the deletion is sent, the rows stay.
+        // Back on the second chip, then its deletion: only the deletion is sent, the rows stay. Each tap
+        // reads the chips again beside its page; that read has come before the deletion is counted.
+        QTRY_COMPARE(world.server().requestsTo("api/getFilter").size(), 1);
+        world.server().clearRequests();
         filters->strip()->chip(second)->click();
         QTRY_COMPARE(shown.screen->loader()->model()->rowCount(), 3);
-        testsupport::settle(100);
+        QTRY_COMPARE(world.server().requestsTo("api/getFilter").size(), 1);
+        QTRY_VERIFY(filters->strip()->isHighlighted(second));
         world.server().clearRequests();
         QCoro::waitFor(filters->chips()->remove(world.token(), second));
         testsupport::settle(100);

@@ -182,10 +182,14 @@ private slots:
         std::optional<testsupport::ScopedValue<std::chrono::milliseconds>> lists;
         if (timesOut) {
             QTRY_VERIFY(world.server().heldCount("api/getEmployees") > 0);
+            // The drop-downs are checked against their lists: no save while the lists load.
+            QVERIFY(!form->isReady());
+            QVERIFY(!form->findChild<QPushButton*>("save")->isEnabled());
             lists.emplace(GetListApi::timeout, 300ms);
             world.server().release("api/getEmployees");
         }
         QTRY_VERIFY(form->hasLookups());
+        QVERIFY(form->isReady());
         if (failing.isEmpty()) {
             // Cleared: the next "Save" stops at the drop-down and sends nothing.
             form->manager()->clearButton()->click();
@@ -274,6 +278,7 @@ private slots:
         QVERIFY(world.ready());
         auto shown = showEmployeeForm(std::nullopt);
         EmployeeFormScreen* form = shown.screen;
+        QTRY_VERIFY(form->isReady()); // its lists have come
         // Remote access off: "Username" and "password" are neither shown nor checked, yet sent.
         form->flag("Remote Access")->setChecked(false);
         detach(form->save());

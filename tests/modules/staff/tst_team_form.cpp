@@ -185,15 +185,22 @@ private slots:
                                     .body = status == 200 ? R"({"status":true,"message":"Created successfully","data":{"id":40}})"
                                                           : R"({"message":"The name has already been taken."})",
                                     .delay = 400ms});
+        world.server().hold("api/getEmployees");
         auto shown = showTeamForm(creating ? std::nullopt : std::optional(json::parse(std::string_view(team))->as_object()));
         TeamFormScreen* form = shown.screen;
+        auto* save = form->findChild<QPushButton*>("save");
+        // The manager is checked against the employees: no save while they load.
+        QTRY_VERIFY(world.server().heldCount("api/getEmployees") > 0);
+        QVERIFY(!form->isReady());
+        QVERIFY(!save->isEnabled());
+        world.server().release("api/getEmployees");
         QTRY_VERIFY(form->hasLookups());
+        QVERIFY(form->isReady() && save->isEnabled());
         form->nameField()->setText(QStringLiteral("Desk"));
         form->descriptionField()->setText(QStringLiteral("Calls"));
         form->manager()->setValue(QStringLiteral("1"));
         QSignalSpy ended(form, &TeamFormScreen::saveEnded);
         QSignalSpy stored(form, &FormScreen::stored);
-        auto* save = form->findChild<QPushButton*>("save");
         save->click();
         testsupport::settle(50);
         // "Creating Team..." when editing too.

@@ -95,6 +95,7 @@ private slots:
 
         const int depth = under.root->navigator()->depth();
         QSignalSpy created(form, &TaskForm::created);
+        QTRY_VERIFY(form->isReady()); // every list has come
         QCoro::waitFor(form->save());
         QTRY_COMPARE(under.root->navigator()->depth(), depth - 1);
         QCOMPARE(created.size(), 1);
@@ -107,7 +108,8 @@ private slots:
         QVERIFY(world.ready());
         auto shown = showTaskForm(new CreateTaskScreen);
         TaskForm* form = shown.screen;
-        QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
+        QTRY_VERIFY(form->isReady()); // every list has come
+        QVERIFY(form->choiceBox(TaskForm::State)->isEnabled());
         QSignalSpy created(form, &TaskForm::created);
         QCoro::waitFor(form->save());
         QCOMPARE(form->subject()->errorText(), QStringLiteral("Please enter a subject"));
@@ -257,7 +259,8 @@ private slots:
                              R"("priority":"low","due_date":"2025-03-07 00:00:00.000","employees":[{"id":3,"name":"Anna"}]})");
         auto shown = showTaskForm(new EditTaskScreen(task));
         TaskForm* form = shown.screen;
-        QTRY_VERIFY(form->choiceBox(TaskForm::State)->isEnabled());
+        QTRY_VERIFY(form->isReady()); // every list has come
+        QVERIFY(form->choiceBox(TaskForm::State)->isEnabled());
         QCOMPARE(form->dueDateText(), QStringLiteral("7/3/2025"));
         auto body = form->body();
         QCOMPARE(json::textOf(body.at("due_date")), QStringLiteral("2025-03-07 00:00:00.000"));
@@ -309,9 +312,15 @@ private slots:
         QFETCH(QString, ownersAfter);
         testsupport::World world;
         QVERIFY(world.ready());
+        world.server().hold("api/getStatusTask");
         auto shown = showTaskForm(new EditTaskScreen(objectOf(R"({"id":1,"name":"Quarterly server patching"})")));
         QPointer<TaskForm> form = shown.screen.data();
-        QTRY_VERIFY(form->isReady() && form->field(TaskForm::State)->itemCount() > 0);
+        // The state is checked against its list: no save while it loads, the owners loaded or not.
+        QTRY_VERIFY(!form->employeeBox()->options().isEmpty() && world.server().heldCount("api/getStatusTask") > 0);
+        QVERIFY(!form->isReady());
+        world.server().release("api/getStatusTask");
+        QTRY_VERIFY(form->isReady());
+        QVERIFY(form->field(TaskForm::State)->itemCount() > 0);
         std::optional<boost::json::object> followed;
         connect(form, &FormScreen::stored, this, [&followed](const boost::json::object& record) { followed = record; });
         form->subject()->setText(QStringLiteral("Patch the servers"));
