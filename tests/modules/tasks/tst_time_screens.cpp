@@ -2,6 +2,7 @@
 // clock set: dots and hand-over, reminder routes, the timesheet search and order, the request modes and
 // their loads, the long press and the request dialog; pictures of each screen.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -466,12 +467,13 @@ private slots:
                  R"({"data":{"data":[{"id":9,"date":"2026-12-14","type":"x","status":"pending","employee_id":5,"availability":"Late"},{"id":8,"date":"2026-12-14","type":"x","status":"pending","employee_id":6,"availability":"Late"}]}})",
              .delay = 400ms});
         QSignalSpy loaded(all, &NewAvailabilityRequestScreen::loaded);
+        const testsupport::RepliesSeen replies(world.server());
         all->setShowAll(true);
         testsupport::settle(50);
         world.server().clearOverride("api/fetchData");
         all->setShowAll(false);
         QTRY_COMPARE(all->dayList().size(), std::size_t(1));
-        QTest::qWait(600);
+        QVERIFY(replies.allAnswered("api/fetchData", 2)); // ALL's late answer too
         QCOMPARE(all->dayList().size(), std::size_t(1));
         QVERIFY(!all->showsAll());
 
