@@ -403,7 +403,8 @@ private slots:
         QTest::addColumn<QString>("unread"); // the time it came
         QTest::addColumn<QString>("read");   // the time it was read
         const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
-        QTest::newRow("en") << "en" << "2024-05-01 03:07 PM"
+        QTest::newRow("en") << "en"
+                            << "2024-05-01 03:07 PM"
                             << "2024-05-02 12:30 AM";
         QTest::newRow("ar") << "ar" << fsi + "2024-05-01 03:07 " + QChar(0x0645) + pdi << fsi + "2024-05-02 12:30 " + QChar(0x0635) + pdi;
     }

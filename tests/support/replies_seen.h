@@ -33,7 +33,8 @@ public:
         // more): a reply counts once the event loop has come back after it.
         connection_ = QObject::connect(&net::networkManager(), &QNetworkAccessManager::finished, &context_, [this](QNetworkReply* reply) {
             const QString path = reply->url().path();
-            QMetaObject::invokeMethod(&context_, [this, path] { seen_ << path; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &context_, [this, path] { seen_ << path; }, Qt::QueuedConnection);
         });
     }
     ~RepliesSeen() { QObject::disconnect(connection_); }
@@ -52,7 +53,8 @@ public:
     {
         const auto& requests = server_.requests();
         const qsizetype from = std::min(firstRequest_, requests.size());
-        return int(std::count_if(requests.cbegin() + from, requests.cend(), [&path](const devserver::Request& r) { return r.path == path; }));
+        return int(
+            std::count_if(requests.cbegin() + from, requests.cend(), [&path](const devserver::Request& r) { return r.path == path; }));
     }
 
     // Waits until `count` replies to `path` have ended and the client has handled them, then lets what

@@ -111,7 +111,8 @@ private slots:
         QTest::addColumn<QString>("first"); // the time of the newest message and of the oldest
         QTest::addColumn<QString>("last");
         const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
-        QTest::newRow("en") << "en" << "2026-12-10 02:05 PM"
+        QTest::newRow("en") << "en"
+                            << "2026-12-10 02:05 PM"
                             << "2026-12-07 11:00 AM";
         QTest::newRow("ar") << "ar" << fsi + "2026-12-10 02:05 " + QChar(0x0645) + pdi << fsi + "2026-12-07 11:00 " + QChar(0x0635) + pdi;
     }
