@@ -2,6 +2,7 @@
 // All", the unread count, the rows and the links of a body, and an edit from the details a link opens;
 // on a machine set to Turkish.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "drawers_fixture.h"
 #include "machine_locale.h"
 
@@ -270,8 +271,9 @@ private slots:
         home::notificationCount = 9;
         const qsizetype counts = world->server->requestsTo("api/getNotificationCount").size();
 
+        const testsupport::RepliesSeen replies(*world->server);
         world->server->release(path);
-        QTest::qWait(300);
+        QVERIFY(replies.allAnswered(path)); // the late answer has come and been handled
         testsupport::World::settle();
         QCOMPARE(ids(stored()), QStringList{"staff-1"});
         QCOMPARE(ids(constants::notifications), QStringList{"staff-1"});
@@ -295,13 +297,14 @@ private slots:
         QVERIFY(drawer);
         QPushButton* markAll = button(drawer, "markAllButton");
         QVERIFY(markAll->isEnabled());
+        const testsupport::RepliesSeen replies(*world->server);
         markAll->click();
         QTRY_COMPARE(world->server->requestsTo("api/markAllAsRead").size(), 1);
 
         const QString earlier = QStringLiteral("2026-12-02T12:00:00Z");
         const QString now = QStringLiteral("2026-12-14T09:30:00.000");
         if (status != 200) {
-            QTest::qWait(100);
+            QVERIFY(replies.allAnswered("api/markAllAsRead"));
             QCOMPARE(readAtOf(stored(), newest), QString());
             QCOMPARE(readAtOf(constants::notifications, older), QString());
             QVERIFY(markAll->isEnabled());
