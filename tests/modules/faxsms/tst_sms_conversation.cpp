@@ -376,8 +376,7 @@ private slots:
         QVERIFY(screen->frame()->isEndDrawerOpen());
         QVERIFY(reopened);
         choose(reopened, 0);
-        QTest::qWait(100);
-        QCOMPARE(session.server().requestsTo("api/edit").size(), 2);
+        QTRY_COMPARE(session.server().requestsTo("api/edit").size(), 2);
     }
 
     void choosersWithoutEmployeesOrStatus()

@@ -43,6 +43,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
@@ -301,6 +303,7 @@ private slots:
 
         Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
         const auto sheet = *world.server().store().find("ActualTimeSheet", "1");
+        QList<QPointer<ShiftTile>> fading; // a tile fading as its screen closes
         for (const char* locale : {"en", "ar"}) {
             auto opened = showTimeScreens(new TimesheetDetailsScreen(sheet), QString::fromLatin1(locale));
             auto* details = static_cast<TimesheetDetailsScreen*>(opened.screen.data());
@@ -330,8 +333,11 @@ private slots:
             tap(details->calendar(), QDate(2026, 12, 15));
             QCOMPARE(details->eventList()->tiles().size(), 1);
             QVERIFY(details->eventList()->tiles().first()->isFading());
+            fading << details->eventList()->tiles().first();
         }
-        QTest::qWait(400);
+        // The screens have gone with their tiles, and the fades with them: nothing of theirs runs on.
+        QTRY_VERIFY(std::all_of(fading.cbegin(), fading.cend(), [](const QPointer<ShiftTile>& tile) { return tile.isNull(); }));
+        testsupport::settle();
     }
 
     // Back from a timesheet's calendar while its tiles fade, then Menu → "Time Off Request" at once:
@@ -367,10 +373,10 @@ private slots:
                 timeOff = button;
         QVERIFY(timeOff);
         timeOff->click();
-        QTest::qWait(600);
-        QTRY_VERIFY(details.isNull() && tile.isNull());
+        QTRY_VERIFY(details.isNull() && tile.isNull()); // and the fade with its tile
         QVERIFY(qobject_cast<NewAvailabilityRequestScreen*>(root->navigator()->topScreen()));
-        QTest::qWait(400);
+        testsupport::settle();
+        QVERIFY(qobject_cast<NewAvailabilityRequestScreen*>(root->navigator()->topScreen()));
     }
 
     // The tiles are kept and rebound: a colour change fades from the colour shown, texts change at once,
@@ -409,7 +415,7 @@ private slots:
         QCOMPARE(text(0, "hours"), QStringLiteral("Work: 10:00 - --"));
         QCOMPARE(text(2, "employeeName"), QStringLiteral("Lee Chan"));
 
-        QTest::qWait(100);
+        QTRY_VERIFY(tile(0)->color() != QColor("#6758ea")); // partway through its fade (or at its end)
         QPointer<ShiftTile> dropped = tile(2);
         list.setShifts(day(R"([{"employee_id":3,"end_time":"12:00"},{"employee_id":9}])"), colors, employees);
         QCOMPARE(list.tiles().size(), 2);
