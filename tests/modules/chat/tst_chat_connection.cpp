@@ -308,9 +308,10 @@ private slots:
             fixture->peer->dropConnections();
             QTRY_VERIFY(!manager.isConnected());
         } else if (answer != QLatin1String("wait")) {
+            const qsizetype before = framesHeard(answer);
             fixture->peer->push(answer);
             if (answer.contains("error"))
-                QTest::qWait(100);
+                QVERIFY(heardSince(answer, before));
             else
                 QTRY_COMPARE(heard.size(), 1);
             QCOMPARE(heard.value(0), !settled.isEmpty());
@@ -359,10 +360,12 @@ private slots:
         fixture->peer->push(R"({"event":"last_messages_in_room","data":[{"id":1,"room_id":5}]})");
         QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 3);
         QCOMPARE(heard, QStringList({"room 7: []", R"(room 5: [{"id":1,"room_id":5}])", R"(chat_list: [{"id":1,"room_id":5}])"}));
-        fixture->peer->push(R"({"event":"last_messages_in_room","data":[]})");
-        fixture->peer->push(R"({"event":"last_messages_in_room","data":[]})"); // asked by none: nobody
-        QTRY_COMPARE(heard.size(), 4);
-        QTest::qWait(100);
+        const QString empty = QStringLiteral(R"({"event":"last_messages_in_room","data":[]})");
+        const qsizetype before = framesHeard(empty);
+        fixture->peer->push(empty);
+        fixture->peer->push(empty); // asked by none: nobody
+        QVERIFY(heardSince(empty, before + 1)); // both
+        QCOMPARE(heard.size(), 4);
         QCOMPARE(heard.constLast(), QString("chat_list: []"));
         QCOMPARE(heard.size(), 4);
         QCOMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 3);

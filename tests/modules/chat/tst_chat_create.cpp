@@ -423,8 +423,10 @@ private slots:
         // Nothing opens: the screen that asked stays on top.
         const auto opensNothing = [&](const QString& name) {
             QWidget* top = chat->navigator()->topScreen();
+            const qsizetype before = framesHeard(QStringLiteral("update_or_make_room"));
             answer(name);
-            QTest::qWait(150);
+            QVERIFY(heardSince(QStringLiteral("update_or_make_room"), before));
+            testsupport::settle();
             QCOMPARE(chat->navigator()->topScreen(), top);
         };
 
