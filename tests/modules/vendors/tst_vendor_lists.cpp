@@ -327,7 +327,7 @@ private slots:
         auto shown = showVendorLists(list, QSize(width, 800), locale);
         ModuleListScreen* screen = shown.screen;
         if (state == QLatin1String("loading"))
-            QTest::qWait(100);
+            QTRY_VERIFY(!world.server().requestsTo("api/checkUpdatesSince").isEmpty()); // the read that never ends is out
         else
             QTRY_VERIFY(!screen->loader()->isLoading());
         // The empty or busy view shows once the list's sync has answered.
