@@ -363,7 +363,7 @@ private slots:
         const QString empty = QStringLiteral(R"({"event":"last_messages_in_room","data":[]})");
         const qsizetype before = framesHeard(empty);
         fixture->peer->push(empty);
-        fixture->peer->push(empty); // asked by none: nobody
+        fixture->peer->push(empty);             // asked by none: nobody
         QVERIFY(heardSince(empty, before + 1)); // both
         QCOMPARE(heard.size(), 4);
         QCOMPARE(heard.constLast(), QString("chat_list: []"));
