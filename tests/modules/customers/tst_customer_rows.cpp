@@ -148,6 +148,7 @@ private slots:
         QCOMPARE(provs, QList<std::optional<QString>>{std::nullopt});
         QCOMPARE(countriesTold, QList<std::optional<QString>>{QStringLiteral("US")});
         // Another country before the reply: its list is the one that stays.
+        QTRY_VERIFY(replies.asked("api/getProvinces") >= 1); // the read for the United States is on its way, to be answered late
         world.server().clearOverride("api/getProvinces");
         row.changeCountry(QStringLiteral("ZZ"));
         QVERIFY(replies.allAnswered("api/getProvinces", 2)); // the late answer for the United States too

@@ -367,7 +367,7 @@ private slots:
         const testsupport::RepliesSeen replies(session.server());
         auto* screen = session.open(new FaxViewScreen);
         QTRY_COMPARE(session.server().requestsTo("api/getFaxState").size(), 1);
-        QTest::qWait(150);
+        QTRY_VERIFY(replies.asked("api/fetchData") >= 1); // the first read is on its way, to be answered late
         session.server().setOverride("api/fetchData",
                                      {.status = 200, .body = R"({"data":{"data":[{"id":80,"status":10,"remote":"latest"}]}})"});
         QCoro::waitFor(screen->fetchData());

@@ -310,7 +310,7 @@ private slots:
         const testsupport::RepliesSeen replies(session.server());
         auto* screen = session.open(new SmschatViewScreen);
         QTRY_COMPARE(session.server().requestsTo("api/getActiveFilterV2").size(), 1);
-        QTest::qWait(150);
+        QTRY_VERIFY(replies.asked("api/fetchData") >= 1); // the first read is on its way, to be answered late
         session.server().setOverride("api/fetchData", {.status = 200, .body = R"({"data":{"data":[{"id":80,"status":0}]}})"});
         QCoro::waitFor(screen->fetchData());
         QCOMPARE(idsOf(screen->shownRows()), QStringList{"80"});

@@ -151,6 +151,7 @@ private slots:
         world.server().setOverride("api/getProvinces", {.status = 200, .body = R"({"XX":"Late"})", .delay = 300ms});
         const testsupport::RepliesSeen replies(world.server());
         block.chooseCountry("CA");
+        QTRY_VERIFY(replies.asked("api/getProvinces") >= 1); // Canada's read is on its way, to be answered late
         world.server().clearOverrides();
         block.chooseCountry("US");
         QCOMPARE(heard, (QStringList{"country CA", "province none", "country US", "province none"}));

@@ -475,7 +475,7 @@ private slots:
         QSignalSpy loaded(all, &NewAvailabilityRequestScreen::loaded);
         const testsupport::RepliesSeen replies(world.server());
         all->setShowAll(true);
-        testsupport::settle(50);
+        QTRY_VERIFY(replies.asked("api/fetchData") >= 1); // ALL's read is on its way, to be answered late
         world.server().clearOverride("api/fetchData");
         all->setShowAll(false);
         QTRY_COMPARE(all->dayList().size(), std::size_t(1));

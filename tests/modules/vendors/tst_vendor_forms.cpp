@@ -363,7 +363,7 @@ private slots:
         world.server().setOverride("api/getProvinces", {.status = 200, .body = R"({"OLD":"Stale Province"})", .delay = 500ms});
         const testsupport::RepliesSeen replies(world.server());
         form->changeCountry(QStringLiteral("CA"));
-        testsupport::settle(100);
+        QTRY_VERIFY(replies.asked("api/getProvinces") >= 1); // Canada's read is on its way, to be answered late
         world.server().clearOverride("api/getProvinces");
         form->changeCountry(QStringLiteral("US"));
         QTRY_VERIFY(!form->provincesList().empty());
@@ -376,7 +376,7 @@ private slots:
         world.server().setOverride("api/getProvinces", {.status = 500, .body = "{}"});
         form->changeCountry(QStringLiteral("EG"));
         QTRY_COMPARE(world.server().requestsTo("api/getProvinces").size(), 3);
-        testsupport::settle(100);
+        QVERIFY(replies.allAnswered("api/getProvinces", 3)); // the failure handled
         QCOMPARE(json::textOf(form->provincesList().front().as_object().at("name")), QStringLiteral("California"));
     }
 
