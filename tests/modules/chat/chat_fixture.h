@@ -68,6 +68,14 @@ inline bool heardSince(const QString& part, qsizetype before)
     return true;
 }
 
+// How many requests of `event` ("BroadcastMessage") the client has kept back behind one of their kind
+// still out, in place of sending them (needs a ConsoleCapture): the moment a request that must wait
+// would otherwise have gone.
+inline qsizetype requestsKeptBack(const QString& event)
+{
+    return ConsoleCapture::matching(QStringLiteral("[WebSocket] %1 waits for the answer of the one before").arg(event)).size();
+}
+
 inline const QString adminChatToken = QStringLiteral("chat-admin-4e1b");
 
 struct ChatFixture {

@@ -361,10 +361,11 @@ private slots:
         QSignalSpy notices(second.get(), &ChatScreen::noticeShown);
         QSignalSpy banners(second.get(), &ChatScreen::deletedBanner);
         second->messageField()->setPlainText("for room two");
+        const qsizetype keptBack = requestsKeptBack(QStringLiteral("BroadcastMessage"));
         second->_sendMessage();
         QTRY_VERIFY(second->isSending());
-        QTest::qWait(50);
-        QCOMPARE(fixture->peer->received("BroadcastMessage").size(), 1); // it waits for room 1's answer
+        QTRY_VERIFY(requestsKeptBack(QStringLiteral("BroadcastMessage")) > keptBack); // it waits for room 1's answer
+        QCOMPARE(fixture->peer->received("BroadcastMessage").size(), 1);
 
         const auto answered = [] { return framesHeard(QStringLiteral("broadcast_message_response")); };
         if (earlyAnswer) {

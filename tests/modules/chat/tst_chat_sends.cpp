@@ -298,9 +298,10 @@ private slots:
         QVERIFY(fresh != second->messages().end());
         const ChatMessageEntry freshEntry = *fresh;
         QVERIFY(second->_canDeleteMessage(freshEntry));
+        const qsizetype keptBack = requestsKeptBack(QStringLiteral("DeleteMessageInRoom"));
         second->_deleteMessage(freshEntry);
-        QTest::qWait(50);
-        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1); // it waits for room 1's answer
+        QTRY_VERIFY(requestsKeptBack(QStringLiteral("DeleteMessageInRoom")) > keptBack); // it waits for room 1's answer
+        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
         chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"), false);
         chat->peer().releaseHeld();
         QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2);
@@ -410,9 +411,10 @@ private slots:
         }
         QSignalSpy secondNotices(second, &ChatScreen::noticeShown);
         QSignalSpy secondBanners(second, &ChatScreen::deletedBanner);
+        const qsizetype keptBack = requestsKeptBack(QStringLiteral("DeleteMessageInRoom"));
         second->_deleteMessage(target);
-        QTest::qWait(100);
-        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1); // it waits for the first's answer
+        QTRY_VERIFY(requestsKeptBack(QStringLiteral("DeleteMessageInRoom")) > keptBack); // it waits for the first's answer
+        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
         QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == target.id; }), 0);
         if (afterError) {
             chat->peer().clearErrorOn(QStringLiteral("DeleteMessageInRoom"));
@@ -455,10 +457,12 @@ private slots:
         back();
         auto* quiet = openRoom(QStringLiteral("3"));
         const int depth = chat->navigator()->depth();
+        const qsizetype keptBack = requestsKeptBack(QStringLiteral("GetUsersInRoom"));
         quiet->_getRoomDetails();
-        quiet->_getRoomDetails(); // a second tap while it is out asks nothing more
-        QTest::qWait(100);
-        QCOMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 1); // it waits for room 1's answer
+        QTRY_COMPARE(requestsKeptBack(QStringLiteral("GetUsersInRoom")), keptBack + 1); // it waits for room 1's answer
+        quiet->_getRoomDetails();                                                       // a second tap while it is out asks nothing more
+        QCOMPARE(requestsKeptBack(QStringLiteral("GetUsersInRoom")), keptBack + 1);
+        QCOMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 1);
         chat->peer().setHeldOn(QStringLiteral("GetUsersInRoom"), false);
         chat->peer().releaseHeld();
         QTRY_COMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 2);
