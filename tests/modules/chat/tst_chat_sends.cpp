@@ -302,12 +302,13 @@ private slots:
         second->_deleteMessage(freshEntry);
         QTRY_VERIFY(requestsKeptBack(QStringLiteral("DeleteMessageInRoom")) > keptBack); // it waits for room 1's answer
         QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
+        const qsizetype answers = framesHeard(QStringLiteral("delete_messages_in_room"));
         chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"), false);
         chat->peer().releaseHeld();
         QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2);
         QTRY_COMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message"}));
         QTRY_COMPARE(banners.size(), 1);
-        QTest::qWait(100);
+        QVERIFY(heardSince(QStringLiteral("delete_messages_in_room"), answers + 1)); // both answers handled
         QCOMPARE(noticesOf(secondNotices), QStringList());
         QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == freshEntry.id; }), 0);
         QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == oldEntry.id; }), 1);
@@ -416,6 +417,7 @@ private slots:
         QTRY_VERIFY(requestsKeptBack(QStringLiteral("DeleteMessageInRoom")) > keptBack); // it waits for the first's answer
         QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
         QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == target.id; }), 0);
+        const qsizetype answers = framesHeard(QStringLiteral("delete_messages_in_room"));
         if (afterError) {
             chat->peer().clearErrorOn(QStringLiteral("DeleteMessageInRoom"));
         } else {
@@ -438,7 +440,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2, 4000);
         QTRY_COMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[0].id; }), 1);
         QTRY_COMPARE(secondBanners.size(), 1);
-        QTest::qWait(100);
+        QVERIFY(heardSince(QStringLiteral("delete_messages_in_room"), answers + 1)); // both answers handled
         QCOMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message"}));
         QCOMPARE(firstBanners.size(), 0);
         QCOMPARE(noticesOf(secondNotices), QStringList());
