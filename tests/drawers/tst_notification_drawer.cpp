@@ -234,6 +234,7 @@ private slots:
         NotificationDrawer* drawer = openDrawer();
         QVERIFY(drawer);
 
+        const testsupport::RepliesSeen replies(*world->server);
         tap(drawer, 2, NotificationDelegate::Part::DeleteMark);
         QTRY_COMPARE(world->server->requestsTo(QStringLiteral("api/notifications/%1").arg(readOne)).size(), 1);
         QCOMPARE(world->server->requestsTo(QStringLiteral("api/notifications/%1").arg(readOne)).first().method, QByteArray("DELETE"));
@@ -241,7 +242,7 @@ private slots:
         if (status == 200)
             QTRY_COMPARE(world->server->requestsTo("api/getNotificationCount").size(), 3);
         else
-            QTest::qWait(100);
+            QVERIFY(replies.allAnswered(QStringLiteral("api/notifications/%1").arg(readOne))); // the refusal handled
         QTRY_COMPARE(ids(drawer->shownList()), after);
         QCOMPARE(ids(stored()), after);
         // The process-wide list drops the item too, so that "Mark All As Read" cannot store it again.
