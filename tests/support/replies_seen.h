@@ -24,7 +24,8 @@ namespace testsupport {
 
 class RepliesSeen {
 public:
-    // Counts from now on: the replies the client receives and the requests `server` is sent.
+    // Counts from now on: the replies the client receives and the requests `server` is sent. A test that
+    // clears the server's record of requests (World::signIn does) makes a new one after that.
     explicit RepliesSeen(const devserver::Server& server)
         : server_(server)
         , firstRequest_(server.requests().size())
