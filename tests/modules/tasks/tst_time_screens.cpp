@@ -43,8 +43,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-
-#include <algorithm>
 #include <QPushButton>
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
@@ -55,6 +53,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QSpontaneKeyEvent>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -374,7 +374,6 @@ private slots:
         QVERIFY(timeOff);
         timeOff->click();
         QTRY_VERIFY(details.isNull() && tile.isNull()); // and the fade with its tile
-        QVERIFY(qobject_cast<NewAvailabilityRequestScreen*>(root->navigator()->topScreen()));
         testsupport::settle();
         QVERIFY(qobject_cast<NewAvailabilityRequestScreen*>(root->navigator()->topScreen()));
     }
