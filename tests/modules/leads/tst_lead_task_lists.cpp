@@ -704,7 +704,7 @@ private slots:
         QTRY_VERIFY(!editor->criterionBox(statusBox)->options().isEmpty());
         if (!leads) {
             QTRY_VERIFY(!editor->criterionBox(TaskCreateFilterScreen::CreatedBy)->options().isEmpty());
-            QCOMPARE(editor->criterionBox(TaskCreateFilterScreen::Type)->options().size(), 2);
+            QTRY_COMPARE(editor->criterionBox(TaskCreateFilterScreen::Type)->options().size(), 2); // a lookup of its own
         }
         MultiSelectBox* box = editor->criterionBox(statusBox);
         SelectionDialog* dialog = openSelection(navigator, box);
