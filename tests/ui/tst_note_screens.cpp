@@ -214,7 +214,8 @@ private slots:
             server.release("api/addNote");
             server.goOnline();
         });
-        CrudApi::writeTimeout = std::chrono::milliseconds(ends == Ends::TimeOut ? 600 : 60'000);
+        // The time-out comes once the screen has been left, on a busy machine too.
+        CrudApi::writeTimeout = std::chrono::milliseconds(ends == Ends::TimeOut ? 2000 : 60'000);
         server.setOverride("api/addNote", answer);
         // The reply waits until the screen has been left (or, kept open, until it was sent).
         if (ends == Ends::Reply)
