@@ -786,7 +786,8 @@ private slots:
             server.release(path);
             server.goOnline();
         });
-        CrudApi::writeTimeout = std::chrono::milliseconds(answer == "time-out" ? 600 : 60'000);
+        CrudApi::writeTimeout = std::chrono::milliseconds(answer == "time-out" ? 2000
+                                                                               : 60'000); // once the screen is left, on a busy machine too
 
         int refreshes = 0;
         const RecordMap record = chatgroup(session, 3);

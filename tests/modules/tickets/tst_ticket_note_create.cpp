@@ -198,7 +198,7 @@ private slots:
             server.release("api/addNote");
             server.goOnline();
         });
-        CrudApi::writeTimeout = std::chrono::milliseconds(timeOut ? 600 : 60'000);
+        CrudApi::writeTimeout = std::chrono::milliseconds(timeOut ? 2000 : 60'000); // once the screen is left, on a busy machine too
         auto opened = open(R"({"id":2})");
         QStringList bars;
         connect(opened.root->messageBar(), &ui::MessageBar::barShown, opened.root.get(), [&bars](const QString& text) { bars << text; });
