@@ -9,9 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # What follows the machine's locale or zone: the co_await check (libclang), the chat's and the lists'
-# dates and times, the calendars and time screens, the logs' file names and the walk over every screen.
+# dates and times, the fax and notification times, the calendars and time screens, the logs' file
+# names and the walk over every screen.
 sensitive='^co_await_check_fixtures$|^tst_chat_locale$|^tst_chat_view|^tst_chat_home$|^tst_time_rules$|^tst_time_screens$'
-sensitive+='|^tst_vendor_details$|^tst_notification_drawer$|^tst_fax_records$|^tst_ticket_details$|^tst_task_form$'
+sensitive+='|^tst_vendor_details$|^tst_notification_drawer$|^tst_fax_records$|^tst_fax_details$|^tst_ticket_details$|^tst_task_form$'
 sensitive+='|^tst_mirrored_screens$|^tst_ui_l10n$|^tst_app_logger$|^tst_form_parts$|^tst_shared_widgets$|^tst_locale_walk$'
 # Of those, the quick ones (scripts/test.sh runs them in one locale and zone every time).
 quick='^co_await_check_fixtures$|^tst_chat_locale$|^tst_chat_home$|^tst_time_rules$|^tst_fax_records$|^tst_app_logger$|^tst_ui_l10n$'

@@ -1,6 +1,7 @@
 // The account state holder against the devserver: logout, deletion, language switch, profile update
 // and the picture choice with its editor.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "Api/overview_api.h"
@@ -423,11 +424,12 @@ private slots:
         QVERIFY(s->world.signIn(QStringLiteral("staff")));
         const auto signedIn = storesNow();
 
+        const testsupport::RepliesSeen replies(*s->server);
         const QStringList states = recordStates([&] {
             s->server->release(held);
             if (logout)
                 QCoro::waitFor(std::move(*logout));
-            QTest::qWait(200);
+            QVERIFY(replies.allAnswered(held)); // the late answer has come and been handled
             testsupport::World::settle();
         });
         QVERIFY2(states.isEmpty(), qPrintable(states.join(", ")));

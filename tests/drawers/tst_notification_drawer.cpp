@@ -1,7 +1,10 @@
 // The notification drawer against the devserver: read and delete marks, "Mark All As Read", "Clear
-// All", the unread count, the rows and the links of a body, and an edit from the details a link opens.
+// All", the unread count, the rows and the links of a body, and an edit from the details a link opens;
+// on a machine set to Turkish.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "drawers_fixture.h"
+#include "machine_locale.h"
 
 #include "core/clock.h"
 #include "core/http.h"
@@ -28,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -143,6 +147,9 @@ class TestNotificationDrawer : public QObject {
 
     static QWidget* page(NotificationDrawer* drawer) { return drawer->findChild<QStackedWidget*>()->currentWidget(); }
 
+public:
+    static void initMain() { testsupport::useMachineLocale("tr_TR.UTF-8"); }
+
 private slots:
     void init()
     {
@@ -227,6 +234,7 @@ private slots:
         NotificationDrawer* drawer = openDrawer();
         QVERIFY(drawer);
 
+        const testsupport::RepliesSeen replies(*world->server);
         tap(drawer, 2, NotificationDelegate::Part::DeleteMark);
         QTRY_COMPARE(world->server->requestsTo(QStringLiteral("api/notifications/%1").arg(readOne)).size(), 1);
         QCOMPARE(world->server->requestsTo(QStringLiteral("api/notifications/%1").arg(readOne)).first().method, QByteArray("DELETE"));
@@ -234,7 +242,7 @@ private slots:
         if (status == 200)
             QTRY_COMPARE(world->server->requestsTo("api/getNotificationCount").size(), 3);
         else
-            QTest::qWait(100);
+            QVERIFY(replies.allAnswered(QStringLiteral("api/notifications/%1").arg(readOne))); // the refusal handled
         QTRY_COMPARE(ids(drawer->shownList()), after);
         QCOMPARE(ids(stored()), after);
         // The process-wide list drops the item too, so that "Mark All As Read" cannot store it again.
@@ -264,8 +272,9 @@ private slots:
         home::notificationCount = 9;
         const qsizetype counts = world->server->requestsTo("api/getNotificationCount").size();
 
+        const testsupport::RepliesSeen replies(*world->server);
         world->server->release(path);
-        QTest::qWait(300);
+        QVERIFY(replies.allAnswered(path)); // the late answer has come and been handled
         testsupport::World::settle();
         QCOMPARE(ids(stored()), QStringList{"staff-1"});
         QCOMPARE(ids(constants::notifications), QStringList{"staff-1"});
@@ -289,13 +298,14 @@ private slots:
         QVERIFY(drawer);
         QPushButton* markAll = button(drawer, "markAllButton");
         QVERIFY(markAll->isEnabled());
+        const testsupport::RepliesSeen replies(*world->server);
         markAll->click();
         QTRY_COMPARE(world->server->requestsTo("api/markAllAsRead").size(), 1);
 
         const QString earlier = QStringLiteral("2026-12-02T12:00:00Z");
         const QString now = QStringLiteral("2026-12-14T09:30:00.000");
         if (status != 200) {
-            QTest::qWait(100);
+            QVERIFY(replies.allAnswered("api/markAllAsRead"));
             QCOMPARE(readAtOf(stored(), newest), QString());
             QCOMPARE(readAtOf(constants::notifications, older), QString());
             QVERIFY(markAll->isEnabled());
@@ -389,21 +399,39 @@ private slots:
         QVERIFY(drawer->listView()->visualRect(model->index(1, 0)).height() > 20);
     }
 
+    // In local time, as the interface writes times whatever the machine's language: "PM" in English,
+    // the Arabic marker in Arabic.
+    void datesAreShownInLocalTime_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("unread"); // the time it came
+        QTest::addColumn<QString>("read");   // the time it was read
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+        QTest::newRow("en") << "en"
+                            << "2024-05-01 03:07 PM"
+                            << "2024-05-02 12:30 AM";
+        QTest::newRow("ar") << "ar" << fsi + "2024-05-01 03:07 " + QChar(0x0645) + pdi << fsi + "2024-05-02 12:30 " + QChar(0x0635) + pdi;
+    }
     void datesAreShownInLocalTime()
     {
+        QFETCH(QString, locale);
+        QFETCH(QString, unread);
+        QFETCH(QString, read);
+        QVERIFY2(QLocale::system().language() != QLocale::English, qPrintable(QLocale::system().name()));
+        world->root->setLocale(locale);
         const QByteArray zone = qgetenv("TZ");
         qputenv("TZ", "UTC-02:00"); // two hours ahead of UTC
         tzset();
         const QString shown = NotificationListModel::dateLine(object{{"created_at", "2024-05-01T13:07:00Z"}});
-        const QString read = NotificationListModel::dateLine(
+        const QString shownRead = NotificationListModel::dateLine(
             object{{"created_at", "2024-05-01T13:07:00Z"}, {"read_at", "2024-05-02T00:30:00.000"}});
         if (zone.isNull())
             qunsetenv("TZ");
         else
             qputenv("TZ", zone);
         tzset();
-        QCOMPARE(shown, QStringLiteral("2024-05-01 03:07 PM"));
-        QCOMPARE(read, QStringLiteral("2024-05-02 12:30 AM"));
+        QCOMPARE(shown, unread);
+        QCOMPARE(shownRead, read);
     }
 
     void linksOpenTheRecordTheyName_data()

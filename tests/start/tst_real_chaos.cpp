@@ -22,6 +22,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -338,7 +339,13 @@ private slots:
         if (readerOn) {
             busLauncher.start(launcherPath, {QStringLiteral("--launch-immediately")});
             QVERIFY(busLauncher.waitForStarted(5000));
-            QTest::qWait(1500);
+            // The launcher names its bus on the session bus once that bus listens.
+            const auto listening = [] {
+                const QDBusReply<bool> named = QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                    QStringLiteral("org.a11y.Bus"));
+                return named.isValid() && named.value();
+            };
+            QVERIFY2(QTest::qWaitFor(listening, 20000), "no accessibility bus");
             QVERIFY2(reader.start(), "no accessibility bus");
             environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
             environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));

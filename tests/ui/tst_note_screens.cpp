@@ -5,6 +5,7 @@
 // user is on, nothing after a sign-out), and the note field, on the screen still open or at the next
 // opening of that record's note screen, for that session only.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/crud_api.h"
 #include "core/json.h"
 #include "modules/AppCubit/app_cubit.h"
@@ -213,7 +214,8 @@ private slots:
             server.release("api/addNote");
             server.goOnline();
         });
-        CrudApi::writeTimeout = std::chrono::milliseconds(ends == Ends::TimeOut ? 600 : 60'000);
+        // The time-out comes once the screen has been left, on a busy machine too.
+        CrudApi::writeTimeout = std::chrono::milliseconds(ends == Ends::TimeOut ? 2000 : 60'000);
         server.setOverride("api/addNote", answer);
         // The reply waits until the screen has been left (or, kept open, until it was sent).
         if (ends == Ends::Reply)
@@ -227,6 +229,7 @@ private slots:
         const QString text = QStringLiteral("Called the customer back about the invoice.");
         note.field->setPlainText(text);
         QVERIFY(note.add->isVisible());
+        const testsupport::RepliesSeen replies(server);
         note.add->click();
         QTRY_COMPARE(server.requestsTo("api/addNote").size(), 1);
         const bool closed = leave == Leave::Closed || leave == Leave::ClosedThenSignOut;
@@ -246,13 +249,13 @@ private slots:
 
         const QStringList& bars = note.details.bars();
         if (leave == Leave::SignOut) {
-            QTest::qWait(300);
+            QVERIFY(replies.allAnswered("api/addNote")); // answered, timed out or cut off, and handled
             QVERIFY2(bars.isEmpty(), qPrintable(bars.join(" | ")));
             QVERIFY(world.signIn(QStringLiteral("admin")));
         } else if (stored) {
             if (leave == Leave::Stays)
                 QTRY_VERIFY(!note.form); // it closes
-            QTest::qWait(100);
+            QVERIFY(replies.allAnswered("api/addNote"));
             for (const QString& bar : bars)
                 QVERIFY2(!bar.contains(failedText(record)), qPrintable(bar));
         } else {

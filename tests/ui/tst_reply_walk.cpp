@@ -3,6 +3,7 @@
 // its reply): the form never takes the save as stored and never says so, and the server saw the write. A
 // call judged by its status alone takes any JSON answer, a list too, and an empty 200 as a stored save.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "core/detach.h"
 #include "shared/forms/form_screen.h"
 #include "ui/message_bar.h"
@@ -85,6 +86,7 @@ private slots:
         QStringList bars;
         connect(shown.root->messageBar(), &ui::MessageBar::barShown, this, [&bars](const QString& text) { bars << text; });
 
+        const testsupport::RepliesSeen replies(world_->server());
         detach(form->submit());
         const auto written = [this] {
             for (const QString& path : writePaths)
@@ -95,7 +97,9 @@ private slots:
         if (!QTest::qWaitFor(written, 3000))
             return; // a form that writes elsewhere (an upload first), or whose checks held it back
         saved_ << name;
-        QTest::qWait(300);
+        // Every write's answer has come and been handled.
+        for (const QString& path : writePaths)
+            QVERIFY2(replies.allAnswered(path, 0), qPrintable(name + QStringLiteral(": ") + path));
         testsupport::settle();
         const bool judgedByStatus = std::ranges::any_of(
             statusJudgedPaths, [this](const QString& path) { return !world_->server().requestsTo(path).isEmpty(); });

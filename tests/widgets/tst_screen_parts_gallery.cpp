@@ -173,7 +173,16 @@ private slots:
         ui::ScreenFrame* screen = pages.value(page)();
         root.setHome(screen);
         root.show();
-        QTest::qWait(400); // let the search box and the charts settle
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        // The open search box has grown to its open size (the gauges are shown at their end already).
+        const auto opened = [&root] {
+            for (const SearchFieldWithFilter* search : root.findChildren<SearchFieldWithFilter*>())
+                if (search->isSearching() && search->sizeHint() != QSize(340, 48))
+                    return false;
+            return true;
+        };
+        QVERIFY(QTest::qWaitFor(opened, testsupport::room));
+        testsupport::settle(); // and the layouts have taken it up
         QUENRIDGE_VERIFY_PICTURE(&root, QStringLiteral("%1-%2-%3").arg(page).arg(width).arg(language), screen->topBar());
     }
 };

@@ -2,9 +2,9 @@
 
 #include "shared/assets/asset_names.h"
 #include "shared/network/styles/colors.h"
+#include "ui/locale_text.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QRegularExpression>
 
 namespace faxsms {
@@ -111,7 +111,7 @@ QString formatFaxDate(const QString& text)
         const int offset = (m.captured(10).toInt() * 60 + m.captured(11).toInt()) * 60;
         at = at.addSecs(m.captured(9) == QLatin1String("+") ? -offset : offset);
     }
-    return QLocale::c().toString(at, QStringLiteral("yyyy-MM-dd hh:mm AP"));
+    return ui::dateTimeText(at, QStringLiteral("yyyy-MM-dd hh:mm AP"));
 }
 
 QString formatFaxDate(const boost::json::value* value)

@@ -41,9 +41,9 @@ QString directionName(const boost::json::value* direction);
 // Each word's first character upper-cased and the rest lower-cased; words split at single spaces.
 QString capitalizeEachWord(const QString& text);
 
-// The date text of every fax and SMS screen: an ISO 8601 date-time as "yyyy-MM-dd hh:mm AM". A value
-// with a zone designator or offset is shown in UTC, one without as written; a missing or unreadable
-// value gives the empty text.
+// The date text of every fax and SMS screen: an ISO 8601 date-time as "yyyy-MM-dd hh:mm AM", the
+// day-time marker in the interface's language (ui::dateTimeText). A value with a zone designator or
+// offset is shown in UTC, one without as written; a missing or unreadable value gives the empty text.
 QString formatFaxDate(const boost::json::value* value);
 QString formatFaxDate(const QString& text);
 

@@ -4,13 +4,13 @@
 #include "shared/assets/asset_names.h"
 #include "shared/network/styles/colors.h"
 #include "shared/network/styles/style_sheet.h"
+#include "ui/locale_text.h"
 #include "widgets/container/asset_image.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -122,7 +122,7 @@ QString NotificationListModel::dateLine(const boost::json::object& item)
     QDateTime when = QDateTime::fromString(text->trimmed(), Qt::ISODateWithMs);
     if (!when.isValid())
         return {};
-    return QLocale::c().toString(when.toLocalTime(), QStringLiteral("yyyy-MM-dd hh:mm AP"));
+    return ui::dateTimeText(when.toLocalTime(), QStringLiteral("yyyy-MM-dd hh:mm AP"));
 }
 
 QVariant NotificationListModel::data(const QModelIndex& index, int role) const

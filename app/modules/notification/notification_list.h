@@ -39,7 +39,8 @@ public:
     QTextDocument* bodyDocument(int row) const;
 
     // The date line of an item: "created_at" while unread, "read_at" once read, in local time as
-    // "yyyy-MM-dd hh:mm AM"; empty when that date is missing or not a date.
+    // "yyyy-MM-dd hh:mm AM" with the interface language's day-time marker (ui::dateTimeText); empty
+    // when that date is missing or not a date.
     static QString dateLine(const boost::json::object& item);
 
 private:

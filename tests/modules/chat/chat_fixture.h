@@ -7,7 +7,9 @@
 #include "modules/chatV2/chat_message.h"
 #include "modules/chatV2/websocket_manager.h"
 #include "scratch_stores.h"
+#include "test_main.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QTest>
 #include <QWebSocket>
@@ -42,6 +44,37 @@ private:
     }
     static void handler(QtMsgType, const QMessageLogContext&, const QString& message) { lines().append(message); }
 };
+
+// The frames the client has received (and, the line written first, handled) whose text holds `part`;
+// needs a ConsoleCapture. The peer's frames come in order: a test that shows a frame changes nothing
+// pushes it, then waits until the client has heard it (or a frame pushed after it), not for a fixed
+// time.
+inline qsizetype framesHeard(const QString& part)
+{
+    qsizetype count = 0;
+    for (const QString& line : ConsoleCapture::matching(QStringLiteral("[WebSocket] Received: ")))
+        count += line.contains(part) ? 1 : 0;
+    return count;
+}
+
+// Waits until the client has heard more frames holding `part` than `before`, and lets what they
+// started run.
+inline bool heardSince(const QString& part, qsizetype before)
+{
+    if (!QTest::qWaitFor([&] { return framesHeard(part) > before; }, testsupport::room))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// How many requests of `event` ("BroadcastMessage") the client has kept back behind one of their kind
+// still out, in place of sending them (needs a ConsoleCapture): the moment a request that must wait
+// would otherwise have gone.
+inline qsizetype requestsKeptBack(const QString& event)
+{
+    return ConsoleCapture::matching(QStringLiteral("[WebSocket] %1 waits for the answer of the one before").arg(event)).size();
+}
 
 inline const QString adminChatToken = QStringLiteral("chat-admin-4e1b");
 

@@ -308,9 +308,10 @@ private slots:
             fixture->peer->dropConnections();
             QTRY_VERIFY(!manager.isConnected());
         } else if (answer != QLatin1String("wait")) {
+            const qsizetype before = framesHeard(answer);
             fixture->peer->push(answer);
             if (answer.contains("error"))
-                QTest::qWait(100);
+                QVERIFY(heardSince(answer, before));
             else
                 QTRY_COMPARE(heard.size(), 1);
             QCOMPARE(heard.value(0), !settled.isEmpty());
@@ -359,10 +360,12 @@ private slots:
         fixture->peer->push(R"({"event":"last_messages_in_room","data":[{"id":1,"room_id":5}]})");
         QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 3);
         QCOMPARE(heard, QStringList({"room 7: []", R"(room 5: [{"id":1,"room_id":5}])", R"(chat_list: [{"id":1,"room_id":5}])"}));
-        fixture->peer->push(R"({"event":"last_messages_in_room","data":[]})");
-        fixture->peer->push(R"({"event":"last_messages_in_room","data":[]})"); // asked by none: nobody
-        QTRY_COMPARE(heard.size(), 4);
-        QTest::qWait(100);
+        const QString empty = QStringLiteral(R"({"event":"last_messages_in_room","data":[]})");
+        const qsizetype before = framesHeard(empty);
+        fixture->peer->push(empty);
+        fixture->peer->push(empty);             // asked by none: nobody
+        QVERIFY(heardSince(empty, before + 1)); // both
+        QCOMPARE(heard.size(), 4);
         QCOMPARE(heard.constLast(), QString("chat_list: []"));
         QCOMPARE(heard.size(), 4);
         QCOMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 3);
@@ -595,8 +598,15 @@ private slots:
     {
         QStringList secrets{fixture->peer->accessToken(), adminChatToken};
         {
-            WebSocketManager manager(scaled(std::chrono::milliseconds(10), std::chrono::milliseconds(40)));
-            manager.addListener("chat_list", [](const boost::json::object&) {});
+            // A ping every 50 ms (fewer than a burst a second however long the run) and a session refresh
+            // every 40 ms: the token each registration gives is read as the list hears of it, before the
+            // next refresh can replace it.
+            WebSocketManager manager(scaled(std::chrono::milliseconds(50), std::chrono::milliseconds(40)));
+            QStringList tokens;
+            manager.addListener("chat_list", [&manager, &tokens](const boost::json::object& frame) {
+                if (json::string(frame, "event") == QLatin1String("register_success") && manager.sessionToken())
+                    tokens << *manager.sessionToken();
+            });
             manager.addListener("chat_1", [](const boost::json::object&) {});
             connectTo(manager);
             registerWith(manager);
@@ -607,7 +617,7 @@ private slots:
             QTRY_VERIFY(fixture->peer->received("Ping").size() >= 2);
             fixture->peer->push("\"{\\\"event\\\":\\\"register_success\\\",\\\"data\\\":\\\"sess-double-encoded-1\\\"}\"");
             fixture->peer->push(R"({"data":"sess-data-first-2","event":"register_success"})");
-            QTRY_COMPARE(*manager.sessionToken(), QString("sess-data-first-2"));
+            QTRY_VERIFY(tokens.contains(QString("sess-data-first-2")));
             fixture->peer->push(R"({"event":"register_error","data":"expired"})");
             QTRY_VERIFY(fixture->peer->received("Register").size() >= 3);
             QTRY_VERIFY(manager.sessionToken().has_value());

@@ -380,7 +380,10 @@ private slots:
         QFETCH(QString, end);
         start();
         chat->peer().setSilentOn("UpdateOrMakeRoom");
-        ChatCreateScreen* create = readyCreate(300ms);
+        // The rows need a request's time-out to come, and the steps between a request and its answer to
+        // stay within it on a busy machine.
+        const auto creation = 1000ms;
+        ChatCreateScreen* create = readyCreate(creation);
         QPointer<ChatListUsers> groupScreen;
         const auto openAsker = [&] {
             if (!group)
@@ -398,7 +401,7 @@ private slots:
                 testsupport::settle();
             }
             if (fresh || !group)
-                create = readyCreate(300ms);
+                create = readyCreate(creation);
             QTRY_COMPARE(chat->navigator()->topScreen(), create);
             openAsker();
         };
@@ -423,8 +426,10 @@ private slots:
         // Nothing opens: the screen that asked stays on top.
         const auto opensNothing = [&](const QString& name) {
             QWidget* top = chat->navigator()->topScreen();
+            const qsizetype before = framesHeard(QStringLiteral("update_or_make_room"));
             answer(name);
-            QTest::qWait(150);
+            QVERIFY(heardSince(QStringLiteral("update_or_make_room"), before));
+            testsupport::settle();
             QCOMPARE(chat->navigator()->topScreen(), top);
         };
 
@@ -481,7 +486,7 @@ private slots:
             // its time-out, and its name opens nothing.
             QTRY_VERIFY(!creating());
             opensNothing(first);
-            QTest::qWait(300);
+            QTest::qWait(int(creation.count()) + 200); // past the time-out it would have had
             QCOMPARE(timeouts(), 0);
         } else if (end == "sign-out") {
             session::Work::endAll();

@@ -254,9 +254,10 @@ private slots:
         fixture->peer->setSilentOn("GetLastMessagesInRoom");
         auto room = openRoom();
         QTRY_COMPARE(fixture->peer->received("GetLastMessagesInRoom").size(), 1);
+        const qsizetype pages = framesHeard(QStringLiteral("last_messages_in_room"));
         fixture->peer->push(boost::json::object{{"event", "last_messages_in_room"},
                                                 {"data", jsonValue("[{\"id\":1,\"room_id\":2,\"username\":\"x\",\"message\":\"aGk=\"}]")}});
-        QTest::qWait(100);
+        QVERIFY(heardSince(QStringLiteral("last_messages_in_room"), pages));
         QVERIFY(room->isLoading());
         QTRY_VERIFY(!room->isLoading()); // the time-out
         QVERIFY(room->messages().isEmpty());
@@ -287,13 +288,14 @@ private slots:
         const int before = int(room->messages().size());
         // Sent: the peer answers, then echoes it to every connection of the room, the sender's too.
         room->messageField()->setPlainText("one");
+        const qsizetype echoes = framesHeard(QStringLiteral("chat_message"));
         room->_sendMessage();
         QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 1);
         QTRY_VERIFY(!room->isSending());
         QCOMPARE(room->messages().constLast().message.text(), "one");
         QVERIFY(room->messages().constLast().hasId());
         const auto one = room->messages().constLast().id;
-        QTest::qWait(100); // its echo
+        QVERIFY(heardSince(QStringLiteral("chat_message"), echoes)); // its echo
         QCOMPARE(countOfId(room->messages(), one.as_int64()), 1);
         QCOMPARE(room->messages().size(), before + 1);
         // Its echo before its answer: the echo confirms it, the answer then changes nothing.
@@ -304,8 +306,9 @@ private slots:
         fixture->peer->push(chatMessage(901, "admin", "two"));
         QTRY_COMPARE(countOfId(room->messages(), 901), 1);
         QVERIFY(!room->isSending());
+        const qsizetype answers = framesHeard(QStringLiteral("broadcast_message_response"));
         fixture->peer->push(sendAnswer(901, 1));
-        QTest::qWait(50);
+        QVERIFY(heardSince(QStringLiteral("broadcast_message_response"), answers));
         QCOMPARE(countOfId(room->messages(), 901), 1);
         QCOMPARE(room->messages().size(), before + 2);
         QVERIFY(std::none_of(room->messages().begin(), room->messages().end(), [](const auto& e) { return e.isPending(); }));
@@ -326,8 +329,9 @@ private slots:
         QCOMPARE(room->messages().size(), before + 5);
 
         // Another room's message is not shown.
+        const qsizetype messages = framesHeard(QStringLiteral("chat_message"));
         fixture->peer->push(chatMessage(904, "staff", "elsewhere", 2));
-        QTest::qWait(50);
+        QVERIFY(heardSince(QStringLiteral("chat_message"), messages));
         QCOMPARE(countOfId(room->messages(), 904), 0);
     }
 
@@ -357,26 +361,29 @@ private slots:
         QSignalSpy notices(second.get(), &ChatScreen::noticeShown);
         QSignalSpy banners(second.get(), &ChatScreen::deletedBanner);
         second->messageField()->setPlainText("for room two");
+        const qsizetype keptBack = requestsKeptBack(QStringLiteral("BroadcastMessage"));
         second->_sendMessage();
         QTRY_VERIFY(second->isSending());
-        QTest::qWait(50);
-        QCOMPARE(fixture->peer->received("BroadcastMessage").size(), 1); // it waits for room 1's answer
+        QTRY_VERIFY(requestsKeptBack(QStringLiteral("BroadcastMessage")) > keptBack); // it waits for room 1's answer
+        QCOMPARE(fixture->peer->received("BroadcastMessage").size(), 1);
 
+        const auto answered = [] { return framesHeard(QStringLiteral("broadcast_message_response")); };
         if (earlyAnswer) {
+            const qsizetype before = answered();
             fixture->peer->push(sendAnswer(9002, 2));
-            QTest::qWait(50);
+            QVERIFY(heardSince(QStringLiteral("broadcast_message_response"), before));
             QVERIFY(second->messages().constLast().isPending());
             QVERIFY(second->isSending()); // its own answer or time-out speaks for it
         }
         fixture->peer->push(sendAnswer(9001, 1));
         QTRY_COMPARE(countOfId(first->messages(), 9001), 1);
         QTRY_COMPARE(fixture->peer->received("BroadcastMessage").size(), 2);
+        const qsizetype beforeLate = answered();
         fixture->peer->push(sendAnswer(std::nullopt, 1)); // late, for room 1
-        QTest::qWait(50);
+        QVERIFY(heardSince(QStringLiteral("broadcast_message_response"), beforeLate));
         QVERIFY(second->messages().constLast().isPending());
         fixture->peer->push(sendAnswer(9002, 2));
-        QTRY_COMPARE(countOfId(second->messages(), 9002), 1);
-        QTest::qWait(50);
+        QTRY_COMPARE(countOfId(second->messages(), 9002), 1); // its answer handled
         QCOMPARE(countOfId(second->messages(), 9001), 0);
         QVERIFY(!second->messages().constLast().isPending());
         QVERIFY(!second->isSending());
@@ -390,9 +397,10 @@ private slots:
         const auto sent = json::parse(fixture->peer->received("DeleteMessageInRoom").constLast().toUtf8())->as_object().at("data");
         QCOMPARE(json::textOf(sent.at("room")), QStringLiteral("2"));
         QCOMPARE(json::textOf(sent.at("msg_id")), QStringLiteral("9002"));
+        const qsizetype deletions = framesHeard(QStringLiteral("delete_messages_in_room"));
         fixture->peer->push(jsonValue("{\"event\":\"delete_messages_in_room\",\"success\":true,\"data\":{\"room_id\":1}}").as_object());
         fixture->peer->push(jsonValue("{\"event\":\"delete_messages_in_room\",\"success\":false,\"data\":{\"room\":\"1\"}}").as_object());
-        QTest::qWait(50);
+        QVERIFY(heardSince(QStringLiteral("delete_messages_in_room"), deletions + 1)); // both
         QCOMPARE(banners.size(), 0);
         QCOMPARE(notices.size(), 0);
         QCOMPARE(countOfId(second->messages(), 9002), 0);
@@ -513,7 +521,10 @@ private slots:
             QTRY_COMPARE(room->messages().size(), before + 2);
         }
         room->onScrollPosition(0);
-        QTest::qWait(50);
+        if (asksAgain)
+            QTRY_COMPARE(fixture->peer->received("GetPrevMessagesInRoom").size(), 2);
+        else
+            QTest::qWait(50);
         QCOMPARE(fixture->peer->received("GetPrevMessagesInRoom").size(), asksAgain ? 2 : 1);
         QCOMPARE(room->isLoadingMore(), asksAgain);
     }
@@ -654,10 +665,11 @@ private slots:
         QTRY_VERIFY(!room->isLoading());
         QSignalSpy profiles(room.get(), &ChatScreen::roomUsersArrived);
         QSignalSpy notices(room.get(), &ChatScreen::noticeShown);
+        const qsizetype statuses = framesHeard(QStringLiteral("user_status_response"));
         fixture->peer->push(jsonValue("{\"event\":\"room_users\",\"users\":[],\"owners\":[]}").as_object());
         fixture->peer->push(
             jsonValue("{\"event\":\"user_status_response\",\"data\":{\"username\":\"staff\",\"status\":true}}").as_object());
-        QTest::qWait(100);
+        QVERIFY(heardSince(QStringLiteral("user_status_response"), statuses)); // and the members' frame before it
         QCOMPARE(profiles.size(), 0);
         QCOMPARE(notices.size(), 0);
         room->_getRoomDetails();

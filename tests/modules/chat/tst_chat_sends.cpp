@@ -298,15 +298,17 @@ private slots:
         QVERIFY(fresh != second->messages().end());
         const ChatMessageEntry freshEntry = *fresh;
         QVERIFY(second->_canDeleteMessage(freshEntry));
+        const qsizetype keptBack = requestsKeptBack(QStringLiteral("DeleteMessageInRoom"));
         second->_deleteMessage(freshEntry);
-        QTest::qWait(50);
-        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1); // it waits for room 1's answer
+        QTRY_VERIFY(requestsKeptBack(QStringLiteral("DeleteMessageInRoom")) > keptBack); // it waits for room 1's answer
+        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
+        const qsizetype answers = framesHeard(QStringLiteral("delete_messages_in_room"));
         chat->peer().setHeldOn(QStringLiteral("DeleteMessageInRoom"), false);
         chat->peer().releaseHeld();
         QTRY_COMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2);
         QTRY_COMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message"}));
         QTRY_COMPARE(banners.size(), 1);
-        QTest::qWait(100);
+        QVERIFY(heardSince(QStringLiteral("delete_messages_in_room"), answers + 1)); // both answers handled
         QCOMPARE(noticesOf(secondNotices), QStringList());
         QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == freshEntry.id; }), 0);
         QCOMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == oldEntry.id; }), 1);
@@ -410,10 +412,12 @@ private slots:
         }
         QSignalSpy secondNotices(second, &ChatScreen::noticeShown);
         QSignalSpy secondBanners(second, &ChatScreen::deletedBanner);
+        const qsizetype keptBack = requestsKeptBack(QStringLiteral("DeleteMessageInRoom"));
         second->_deleteMessage(target);
-        QTest::qWait(100);
-        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1); // it waits for the first's answer
+        QTRY_VERIFY(requestsKeptBack(QStringLiteral("DeleteMessageInRoom")) > keptBack); // it waits for the first's answer
+        QCOMPARE(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 1);
         QCOMPARE(countWhere(*second, [&](const ChatMessageEntry& e) { return e.id == target.id; }), 0);
+        const qsizetype answers = framesHeard(QStringLiteral("delete_messages_in_room"));
         if (afterError) {
             chat->peer().clearErrorOn(QStringLiteral("DeleteMessageInRoom"));
         } else {
@@ -436,7 +440,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(chat->peer().received(QStringLiteral("DeleteMessageInRoom")).size(), 2, 4000);
         QTRY_COMPARE(countWhere(*first, [&](const ChatMessageEntry& e) { return e.id == old[0].id; }), 1);
         QTRY_COMPARE(secondBanners.size(), 1);
-        QTest::qWait(100);
+        QVERIFY(heardSince(QStringLiteral("delete_messages_in_room"), answers + 1)); // both answers handled
         QCOMPARE(noticesOf(firstNotices), QStringList({"Failed to delete message"}));
         QCOMPARE(firstBanners.size(), 0);
         QCOMPARE(noticesOf(secondNotices), QStringList());
@@ -455,10 +459,12 @@ private slots:
         back();
         auto* quiet = openRoom(QStringLiteral("3"));
         const int depth = chat->navigator()->depth();
+        const qsizetype keptBack = requestsKeptBack(QStringLiteral("GetUsersInRoom"));
         quiet->_getRoomDetails();
-        quiet->_getRoomDetails(); // a second tap while it is out asks nothing more
-        QTest::qWait(100);
-        QCOMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 1); // it waits for room 1's answer
+        QTRY_COMPARE(requestsKeptBack(QStringLiteral("GetUsersInRoom")), keptBack + 1); // it waits for room 1's answer
+        quiet->_getRoomDetails();                                                       // a second tap while it is out asks nothing more
+        QCOMPARE(requestsKeptBack(QStringLiteral("GetUsersInRoom")), keptBack + 1);
+        QCOMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 1);
         chat->peer().setHeldOn(QStringLiteral("GetUsersInRoom"), false);
         chat->peer().releaseHeld();
         QTRY_COMPARE(chat->peer().received(QStringLiteral("GetUsersInRoom")).size(), 2);

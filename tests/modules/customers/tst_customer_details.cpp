@@ -1,6 +1,7 @@
 // The customer details screen against the devserver: the Details tab, the five data tabs with their
 // reads and failures, the invoice download, the note form, and pictures of every tab.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/crud_api.h"
 #include "core/json.h"
 #include "modules/customer/customer_detail_parts.h"
@@ -262,6 +263,7 @@ private slots:
             "api/fetchData",
             {.body = R"({"data":{"data":[{"id":1,"customer_id":35,"notes":"old"}]}})", .delay = std::chrono::milliseconds(400)});
         object customer = seededCustomer(world, "35");
+        const testsupport::RepliesSeen replies(world.server());
         auto view = showCustomerDetails(customer);
         auto* s = view.screen.data();
         const auto notesAsked = [&world] {
@@ -276,7 +278,7 @@ private slots:
             {.body = R"({"data":{"data":[{"id":1,"customer_id":35,"notes":"old"},{"id":2,"customer_id":35,"notes":"new"}]}})"});
         QCoro::waitFor(s->fetchNotes());
         QCOMPARE(s->notes.size(), std::size_t(2));
-        QTest::qWait(600);
+        QVERIFY(replies.allAnswered("api/fetchData", 2));
         QCOMPARE(s->notes.size(), std::size_t(2));
     }
 

@@ -1,6 +1,7 @@
 // The parts the customer and vendor screens share: the contact checks, the address row against the
 // devserver's provinces, the labelled drop-down rule, the child-record write's key and the invoice file.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/api_types.h"
 #include "core/json.h"
 #include "shared/screen_parts/child_records.h"
@@ -140,15 +141,17 @@ private slots:
         QCOMPARE(row.countryDropdown()->comboBox()->currentText(), QStringLiteral("Canada"));
 
         world.server().setOverride("api/getProvinces", {.status = 200, .body = R"({"NY":"New York"})", .delay = 300ms});
+        const testsupport::RepliesSeen replies(world.server());
         row.changeCountry(QStringLiteral("US"));
         QVERIFY(row.provinces().empty());
         QCOMPARE(row.prov(), std::nullopt);
         QCOMPARE(provs, QList<std::optional<QString>>{std::nullopt});
         QCOMPARE(countriesTold, QList<std::optional<QString>>{QStringLiteral("US")});
         // Another country before the reply: its list is the one that stays.
+        QTRY_VERIFY(replies.asked("api/getProvinces") >= 1); // the read for the United States is on its way, to be answered late
         world.server().clearOverride("api/getProvinces");
         row.changeCountry(QStringLiteral("ZZ"));
-        QTest::qWait(500);
+        QVERIFY(replies.allAnswered("api/getProvinces", 2)); // the late answer for the United States too
         QVERIFY(row.provinces().empty() || row.provinces().at(0).as_object().at("id") != "NY");
         QCOMPARE(row.country(), std::optional<QString>("ZZ"));
         QCOMPARE(row.countryDropdown()->shownValue(), std::nullopt); // not among the countries, still kept

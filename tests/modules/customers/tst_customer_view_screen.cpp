@@ -196,7 +196,8 @@ private slots:
         auto shown = showCustomerViewScreen(QSize(700, 800));
         CustomerViewScreen* screen = shown.screen;
         if (never) {
-            QTest::qWait(150);
+            QTRY_VERIFY(!world.server().requestsTo(path).isEmpty()); // the read that never ends is out
+            testsupport::settle();
             QVERIFY(screen->placeholder()->isVisible());
             QVERIFY(!screen->searchField()->isVisible());
             QVERIFY(!screen->emptyView()->isVisible());
@@ -320,7 +321,7 @@ private slots:
         auto shown = showCustomerViewScreen(QSize(width, 800), locale);
         CustomerViewScreen* screen = shown.screen;
         if (state == QLatin1String("placeholder"))
-            QTest::qWait(100);
+            QTRY_VERIFY(!world.server().requestsTo("api/checkUpdatesSince").isEmpty()); // the read that never ends is out
         else
             QTRY_VERIFY(!screen->loader()->isLoading());
         testsupport::settle(100);

@@ -1,14 +1,16 @@
 // The fax conversation and message screens, the note sheet against the devserver, and the fax viewer
-// with a fake URL-launching plug-in.
+// with a fake URL-launching plug-in; on a machine set to German.
 
 #include "test_main.h"
 #include "shared/components/constants.h"
 #include "faxsms_fixture.h"
+#include "machine_locale.h"
 
 #include "modules/fax/fax_details_screen.h"
 #include "modules/fax/fax_message_details_screen.h"
 #include "modules/fax/fax_view_screen.h"
 
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -27,6 +29,9 @@ QString textOf(QWidget* screen, const QString& objectName)
 
 class TestFaxDetails : public QObject {
     Q_OBJECT
+
+public:
+    static void initMain() { testsupport::useMachineLocale("de_DE.UTF-8"); }
 
 private slots:
     void conversationScreen_data()
@@ -96,6 +101,35 @@ private slots:
         QCOMPARE(textOf(message, "Status"), QStringLiteral("Finished"));
         QCOMPARE(textOf(message, "Owner"), QStringLiteral("Amira Haddad"));
         QCOMPARE(textOf(message, "noteText"), QStringLiteral("Referral received, filed under patient records."));
+    }
+
+    // The times of the message cards are written as the interface writes them, whatever the machine's
+    // language: "PM" in English, the Arabic marker in Arabic.
+    void messageTimesInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("first"); // the time of the newest message and of the oldest
+        QTest::addColumn<QString>("last");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
+        QTest::newRow("en") << "en"
+                            << "2026-12-10 02:05 PM"
+                            << "2026-12-07 11:00 AM";
+        QTest::newRow("ar") << "ar" << fsi + "2026-12-10 02:05 " + QChar(0x0645) + pdi << fsi + "2026-12-07 11:00 " + QChar(0x0635) + pdi;
+    }
+    void messageTimesInTheInterfaceLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QVERIFY2(QLocale::system().language() != QLocale::English, qPrintable(QLocale::system().name()));
+        FaxSession session(locale);
+        auto* screen = session.open(new FaxDetailsScreen(session.group(1)));
+        const auto cards = screen->findChildren<QWidget*>(QStringLiteral("faxMessageCard"));
+        QCOMPARE(cards.size(), 5);
+        const QString newest = textOf(cards.first(), "messageTitle");
+        const QString oldest = textOf(cards.last(), "messageTitle");
+        QVERIFY2(newest.endsWith(QStringLiteral(" at ") + first), qPrintable(newest));
+        QVERIFY2(oldest.endsWith(QStringLiteral(" at ") + last), qPrintable(oldest));
     }
 
     void serverTextIsPlain()

@@ -3,6 +3,7 @@
 // outcomes.
 
 #include "test_main.h"
+#include "replies_seen.h"
 #include "faxsms_fixture.h"
 
 #include "modules/fax/fax_disabled_screen.h"
@@ -363,14 +364,15 @@ private slots:
         session.server().setOverride("api/getModulesData", {.status = 500});
         // The first read is answered late, and with a failure; the second at once.
         session.server().setOverride("api/fetchData", {.status = 500, .body = "{}", .delay = std::chrono::milliseconds(400)});
+        const testsupport::RepliesSeen replies(session.server());
         auto* screen = session.open(new FaxViewScreen);
         QTRY_COMPARE(session.server().requestsTo("api/getFaxState").size(), 1);
-        QTest::qWait(150);
+        QTRY_VERIFY(replies.asked("api/fetchData") >= 1); // the first read is on its way, to be answered late
         session.server().setOverride("api/fetchData",
                                      {.status = 200, .body = R"({"data":{"data":[{"id":80,"status":10,"remote":"latest"}]}})"});
         QCoro::waitFor(screen->fetchData());
         QCOMPARE(idsOf(screen->shownGroups()), QStringList{"80"});
-        QTest::qWait(600);
+        QVERIFY(replies.allAnswered("api/fetchData", 2));
         QCOMPARE(idsOf(screen->shownGroups()), QStringList{"80"});
         QVERIFY(!screen->list()->emptyView()->isVisible());
     }

@@ -2,6 +2,7 @@
 // outcome the user sees, and the number lists with their presets.
 
 #include "test_main.h"
+#include "replies_seen.h"
 #include "faxsms_fixture.h"
 
 #include "Api/crud_api.h"
@@ -413,6 +414,7 @@ private slots:
         session.server().clearRequests();
         session.server().hold(write);
         const auto released = qScopeGuard([&session, &write] { session.server().release(write); });
+        const testsupport::RepliesSeen replies(session.server());
         static_cast<QAbstractButton*>(control->sendButton())->click();
         QTRY_COMPARE_WITH_TIMEOUT(session.server().heldCount(write), 1, 5000);
         if (manual) {
@@ -428,7 +430,7 @@ private slots:
             session::Work::endAll();
         session.server().release(write);
         if (signedOut) {
-            QTest::qWait(500);
+            QVERIFY(replies.allAnswered(write)); // the late answer has come and been handled
             testsupport::World::settle();
             QCOMPARE(session.bars.size(), bars);
             QCOMPARE(session.server().requestsTo(write).size(), 1);

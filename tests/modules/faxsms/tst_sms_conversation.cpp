@@ -2,6 +2,7 @@
 // outcomes, the information panel's choosers and their saves, and the back request.
 
 #include "test_main.h"
+#include "replies_seen.h"
 #include "faxsms_fixture.h"
 #include "bubble_texts.h"
 #include "../../fonts/tall_symbols.h"
@@ -375,8 +376,7 @@ private slots:
         QVERIFY(screen->frame()->isEndDrawerOpen());
         QVERIFY(reopened);
         choose(reopened, 0);
-        QTest::qWait(100);
-        QCOMPARE(session.server().requestsTo("api/edit").size(), 2);
+        QTRY_COMPARE(session.server().requestsTo("api/edit").size(), 2);
     }
 
     void choosersWithoutEmployeesOrStatus()
@@ -786,7 +786,8 @@ private slots:
             server.release(path);
             server.goOnline();
         });
-        CrudApi::writeTimeout = std::chrono::milliseconds(answer == "time-out" ? 600 : 60'000);
+        CrudApi::writeTimeout = std::chrono::milliseconds(answer == "time-out" ? 2000
+                                                                               : 60'000); // once the screen is left, on a busy machine too
 
         int refreshes = 0;
         const RecordMap record = chatgroup(session, 3);
@@ -794,6 +795,7 @@ private slots:
         QPointer<SmschatDetailsScreen> alive(screen);
         const QString text = QStringLiteral("Your refund is on its way");
         screen->input()->setPlainText(text);
+        const testsupport::RepliesSeen replies(server);
         screen->sendButton()->click();
         QTRY_COMPARE(server.requestsTo(path).size(), 1);
 
@@ -812,7 +814,7 @@ private slots:
             server.goOffline();
 
         if (leave == "sign-out") {
-            QTest::qWait(300);
+            QVERIFY(replies.allAnswered(path)); // answered, timed out or cut off, and handled
             QVERIFY2(session.bars.isEmpty(), qPrintable(session.bars.join(" | ")));
             QCOMPARE(refreshes, refreshedOnLeaving);
             // The next session opens the conversation empty.
@@ -820,7 +822,7 @@ private slots:
             session.root->setHome(new QLabel(QStringLiteral("home")));
         } else if (stored) {
             QTRY_COMPARE(refreshes, refreshedOnLeaving + 1);
-            QTest::qWait(100);
+            QVERIFY(replies.allAnswered(path));
             QVERIFY2(session.bars.isEmpty(), qPrintable(session.bars.join(" | ")));
         } else {
             QTRY_VERIFY(!session.bars.isEmpty());

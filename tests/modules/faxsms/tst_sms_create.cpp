@@ -2,6 +2,7 @@
 // buttons, the typed phone number, the body posted and what a refused or failed send leaves.
 
 #include "test_main.h"
+#include "replies_seen.h"
 #include "faxsms_fixture.h"
 
 #include "modules/sms_chat/SmsChat_create_screen.h"
@@ -190,6 +191,7 @@ private slots:
         QFETCH(QString, lookup);
         FaxSession session;
         session.server().setOverride(lookup, {.status = 200, .body = R"({"1":"Ann Lee"})", .delay = std::chrono::milliseconds(1200)});
+        const testsupport::RepliesSeen replies(session.server());
         auto* screen = openForm(session);
         QVERIFY(session.server().requestsTo(lookup).size() <= 1);
         chooseIn(screen->sourceBox(), screen->sourceBox()->findData("manual"));
@@ -199,7 +201,7 @@ private slots:
         testsupport::settle();
         QCOMPARE(screen->clientPhone(), QStringLiteral("+14165550110"));
         QPointer<PhoneNumberField> field(screen->phoneField());
-        testsupport::settle(1600); // the list has answered
+        QVERIFY(replies.allAnswered(lookup)); // the list has answered
         QVERIFY(lookup.endsWith("Leads") ? !screen->leadPhones().empty() : !screen->customerPhones().empty());
         QVERIFY(field && field == screen->phoneField());
         QCOMPARE(screen->phoneField()->numberEdit()->text(), QStringLiteral("4165550110"));

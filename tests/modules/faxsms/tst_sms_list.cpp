@@ -3,6 +3,7 @@
 // overlapping reads; the editor's body and its refusals.
 
 #include "test_main.h"
+#include "replies_seen.h"
 #include "faxsms_fixture.h"
 #include "ui/navigator.h"
 
@@ -306,13 +307,14 @@ private slots:
         session.server().setOverride("api/getDataForChangedModels", {.status = 500});
         session.server().setOverride("api/getModulesData", {.status = 500});
         session.server().setOverride("api/fetchData", {.status = 500, .body = "{}", .delay = std::chrono::milliseconds(400)});
+        const testsupport::RepliesSeen replies(session.server());
         auto* screen = session.open(new SmschatViewScreen);
         QTRY_COMPARE(session.server().requestsTo("api/getActiveFilterV2").size(), 1);
-        QTest::qWait(150);
+        QTRY_VERIFY(replies.asked("api/fetchData") >= 1); // the first read is on its way, to be answered late
         session.server().setOverride("api/fetchData", {.status = 200, .body = R"({"data":{"data":[{"id":80,"status":0}]}})"});
         QCoro::waitFor(screen->fetchData());
         QCOMPARE(idsOf(screen->shownRows()), QStringList{"80"});
-        QTest::qWait(600);
+        QVERIFY(replies.allAnswered("api/fetchData", 2));
         QCOMPARE(idsOf(screen->shownRows()), QStringList{"80"});
         QVERIFY(!screen->list()->emptyView()->isVisible());
     }

@@ -1,6 +1,7 @@
 // The lead form against the devserver, in both modes: the create and edit bodies, owners by assign
 // type, the blocks, provinces, uploads and the outcomes of a send.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/crud_api.h"
 #include "core/channels.h"
 #include "core/json.h"
@@ -148,12 +149,14 @@ private slots:
         QCOMPARE(json::serialize(block.value().at("prov")), std::string(R"("ON")"));
         QCOMPARE(json::serialize(block.value().at("country")), std::string("null"));
         world.server().setOverride("api/getProvinces", {.status = 200, .body = R"({"XX":"Late"})", .delay = 300ms});
+        const testsupport::RepliesSeen replies(world.server());
         block.chooseCountry("CA");
+        QTRY_VERIFY(replies.asked("api/getProvinces") >= 1); // Canada's read is on its way, to be answered late
         world.server().clearOverrides();
         block.chooseCountry("US");
         QCOMPARE(heard, (QStringList{"country CA", "province none", "country US", "province none"}));
         QTRY_VERIFY(block.provinceBox()->count() > 0);
-        QTest::qWait(400);
+        QVERIFY(replies.allAnswered("api/getProvinces", 2)); // the late answer for Canada too
         QVERIFY(block.provinceBox()->findData("XX") < 0);
         QVERIFY(block.provinceBox()->findData("NY") >= 0);
 

@@ -3,6 +3,7 @@
 // what the cards and the task table show, the search, one read after a create, both filter editors,
 // and pictures.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "modules/leads/lead_form.h"
@@ -294,10 +295,13 @@ private slots:
         const int all = shown.screen->loader()->model()->rowCount();
         QVERIFY(all > 1);
         world.server().setOverride("api/fetchData", {.status = 200, .body = R"({"data":{"data":[{"id":1}]}})", .delay = 400ms});
+        const testsupport::RepliesSeen replies(world.server());
         filters->strip()->chip(chip)->click();
-        QTRY_COMPARE(world.server().requestsTo("api/fetchData").size() > 0, true);
+        QTRY_VERIFY(replies.asked("api/setActiveFilter") > 0);
         filters->strip()->allChip()->click();
-        QTest::qWait(700);
+        // The chip's choice and "All" answered, then the chip's page if it is read after all.
+        QVERIFY(replies.allAnswered("api/setActiveFilter") && replies.allAnswered("api/resetAllFilter"));
+        QVERIFY(replies.allAnswered("api/fetchData", 0));
         QCOMPARE(shown.screen->loader()->dataKey(1), model + "F0P1");
         QCOMPARE(shown.screen->loader()->model()->rowCount(), all);
     }
@@ -704,7 +708,7 @@ private slots:
         QTRY_VERIFY(!editor->criterionBox(statusBox)->options().isEmpty());
         if (!leads) {
             QTRY_VERIFY(!editor->criterionBox(TaskCreateFilterScreen::CreatedBy)->options().isEmpty());
-            QCOMPARE(editor->criterionBox(TaskCreateFilterScreen::Type)->options().size(), 2);
+            QTRY_COMPARE(editor->criterionBox(TaskCreateFilterScreen::Type)->options().size(), 2); // a lookup of its own
         }
         MultiSelectBox* box = editor->criterionBox(statusBox);
         SelectionDialog* dialog = openSelection(navigator, box);

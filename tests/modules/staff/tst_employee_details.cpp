@@ -1,6 +1,7 @@
 // The employee details against the devserver: the boxes and check boxes, the looked-up names, the
 // notes (their key, the busy view in their area), and the add-note screen's outcomes; pictures.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "core/json.h"
@@ -108,6 +109,7 @@ private slots:
             world.server().setOverride(path, {.status = 500});
         world.server().setOverride("api/fetchData",
                                    {.body = R"({"data":{"data":[{"id":1,"employee_id":"7","notes":"old"}]}})", .delay = 400ms});
+        const testsupport::RepliesSeen replies(world.server());
         auto shown = showEmployeeDetails(world, objectOf(employee));
         QTRY_COMPARE(world.server().requestsTo("api/fetchData").size(), 1);
         world.server().setOverride(
@@ -115,7 +117,7 @@ private slots:
             {.body = R"({"data":{"data":[{"id":1,"employee_id":"7","notes":"old"},{"id":4,"employee_id":"7","notes":"new"}]}})"});
         QCoro::waitFor(shown.screen->fetchData());
         QCOMPARE(shown.screen->notes().size(), std::size_t(2));
-        QTest::qWait(600);
+        QVERIFY(replies.allAnswered("api/fetchData", 2));
         QCOMPARE(shown.screen->notes().size(), std::size_t(2));
     }
 

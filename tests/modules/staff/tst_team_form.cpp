@@ -2,6 +2,7 @@
 // manager as text, the body's key order, the members' box, an empty lookup that blocks saving, one
 // request per save and what the form does with the outcome; pictures.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/get_list_api.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -89,6 +90,7 @@ private slots:
         form->nameField()->setText(QStringLiteral("Desk"));
         form->descriptionField()->setText(QStringLiteral("Calls"));
         form->manager()->setValue(QStringLiteral("1"));
+        const testsupport::RepliesSeen replies(world.server());
         form->findChild<QPushButton*>("save")->click();
         if (waitForSave)
             QTRY_VERIFY(form.isNull());
@@ -101,7 +103,7 @@ private slots:
                 dashboard = button;
         QVERIFY(dashboard);
         dashboard->click();
-        QTest::qWait(2000);
+        QVERIFY(replies.allAnswered("api/create")); // the save has ended, on the form or after it
         QTRY_VERIFY(form.isNull());
         QCOMPARE(world.server().requestsTo("api/create").size(), 1);
         QVERIFY(qobject_cast<home::signed_in::HomeScreen*>(root->navigator()->topScreen()));

@@ -2,6 +2,7 @@
 // clock set: dots and hand-over, reminder routes, the timesheet search and order, the request modes and
 // their loads, the long press and the request dialog; pictures of each screen.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "core/clock.h"
 #include "core/detach.h"
 #include "core/json.h"
@@ -52,6 +53,8 @@
 #include <QApplication>
 #include <QTest>
 #include <QSpontaneKeyEvent>
+
+#include <algorithm>
 
 using namespace std::chrono_literals;
 
@@ -300,6 +303,7 @@ private slots:
 
         Clock::setNow(QDateTime(QDate(2026, 12, 10), QTime(9, 0)));
         const auto sheet = *world.server().store().find("ActualTimeSheet", "1");
+        QList<QPointer<ShiftTile>> fading; // a tile fading as its screen closes
         for (const char* locale : {"en", "ar"}) {
             auto opened = showTimeScreens(new TimesheetDetailsScreen(sheet), QString::fromLatin1(locale));
             auto* details = static_cast<TimesheetDetailsScreen*>(opened.screen.data());
@@ -329,8 +333,11 @@ private slots:
             tap(details->calendar(), QDate(2026, 12, 15));
             QCOMPARE(details->eventList()->tiles().size(), 1);
             QVERIFY(details->eventList()->tiles().first()->isFading());
+            fading << details->eventList()->tiles().first();
         }
-        QTest::qWait(400);
+        // The screens have gone with their tiles, and the fades with them: nothing of theirs runs on.
+        QTRY_VERIFY(std::all_of(fading.cbegin(), fading.cend(), [](const QPointer<ShiftTile>& tile) { return tile.isNull(); }));
+        testsupport::settle();
     }
 
     // Back from a timesheet's calendar while its tiles fade, then Menu → "Time Off Request" at once:
@@ -366,10 +373,9 @@ private slots:
                 timeOff = button;
         QVERIFY(timeOff);
         timeOff->click();
-        QTest::qWait(600);
-        QTRY_VERIFY(details.isNull() && tile.isNull());
+        QTRY_VERIFY(details.isNull() && tile.isNull()); // and the fade with its tile
+        testsupport::settle();
         QVERIFY(qobject_cast<NewAvailabilityRequestScreen*>(root->navigator()->topScreen()));
-        QTest::qWait(400);
     }
 
     // The tiles are kept and rebound: a colour change fades from the colour shown, texts change at once,
@@ -408,7 +414,7 @@ private slots:
         QCOMPARE(text(0, "hours"), QStringLiteral("Work: 10:00 - --"));
         QCOMPARE(text(2, "employeeName"), QStringLiteral("Lee Chan"));
 
-        QTest::qWait(100);
+        QTRY_VERIFY(tile(0)->color() != QColor("#6758ea")); // partway through its fade (or at its end)
         QPointer<ShiftTile> dropped = tile(2);
         list.setShifts(day(R"([{"employee_id":3,"end_time":"12:00"},{"employee_id":9}])"), colors, employees);
         QCOMPARE(list.tiles().size(), 2);
@@ -466,12 +472,13 @@ private slots:
                  R"({"data":{"data":[{"id":9,"date":"2026-12-14","type":"x","status":"pending","employee_id":5,"availability":"Late"},{"id":8,"date":"2026-12-14","type":"x","status":"pending","employee_id":6,"availability":"Late"}]}})",
              .delay = 400ms});
         QSignalSpy loaded(all, &NewAvailabilityRequestScreen::loaded);
+        const testsupport::RepliesSeen replies(world.server());
         all->setShowAll(true);
-        testsupport::settle(50);
+        QTRY_VERIFY(replies.asked("api/fetchData") >= 1); // ALL's read is on its way, to be answered late
         world.server().clearOverride("api/fetchData");
         all->setShowAll(false);
         QTRY_COMPARE(all->dayList().size(), std::size_t(1));
-        QTest::qWait(600);
+        QVERIFY(replies.allAnswered("api/fetchData", 2)); // ALL's late answer too
         QCOMPARE(all->dayList().size(), std::size_t(1));
         QVERIFY(!all->showsAll());
 

@@ -2,6 +2,7 @@
 // files), the notes area and its status rule, the lookups, pictures in notes and in the media column,
 // the record shown after an edit, and a record without anything in it.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/api_types.h"
 #include "core/json.h"
 #include "modules/ticket/ticket_detail_parts.h"
@@ -222,12 +223,14 @@ private slots:
             world.server().setOverride(
                 "api/getTicketPriority",
                 {.status = 429, .body = R"({"message":"Too Many Attempts."})", .delay = std::chrono::milliseconds(400)});
+        const testsupport::RepliesSeen replies(world.server());
         auto shown = showTicketDetails(seededTicket(world, "5"));
         auto* s = shown.screen.data();
         QTRY_VERIFY(!s->isLoading());
-        if (prioritiesRefused)
+        if (prioritiesRefused) {
             QTRY_VERIFY(!world.server().requestsTo("api/getTicketPriority").isEmpty());
-        QTest::qWait(600);
+            QVERIFY(replies.allAnswered("api/getTicketPriority"));
+        }
         QCOMPARE(s->hasError(), notice);
         QCOMPARE(s->notesPanel()->showsNotice(), notice);
         QCOMPARE(s->notesPanel()->cardCount(), cards);

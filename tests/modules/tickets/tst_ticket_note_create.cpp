@@ -2,6 +2,7 @@
 // keeps the id's type and the text as typed, a stored note refreshes the notes page, reloads the opener
 // and closes; a refused or unreached note keeps the screen open with its text; closing sends nothing.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "core/json.h"
 #include "Api/crud_api.h"
 #include "core/session.h"
@@ -197,11 +198,12 @@ private slots:
             server.release("api/addNote");
             server.goOnline();
         });
-        CrudApi::writeTimeout = std::chrono::milliseconds(timeOut ? 600 : 60'000);
+        CrudApi::writeTimeout = std::chrono::milliseconds(timeOut ? 2000 : 60'000); // once the screen is left, on a busy machine too
         auto opened = open(R"({"id":2})");
         QStringList bars;
         connect(opened.root->messageBar(), &ui::MessageBar::barShown, opened.root.get(), [&bars](const QString& text) { bars << text; });
         opened.screen->noteField()->setPlainText("Called the customer back");
+        const testsupport::RepliesSeen replies(server);
         opened.screen->addButton()->click();
         QTRY_COMPARE(server.requestsTo("api/addNote").size(), 1);
         if (signOut)
@@ -216,14 +218,14 @@ private slots:
             server.goOffline();
         const bool stored = answer.status == 200 && !answer.body.startsWith('<') && !answer.never;
         if (signOut) {
-            QTest::qWait(300);
+            QVERIFY(replies.allAnswered("api/addNote")); // answered, timed out or cut off, and handled
             QVERIFY2(bars.isEmpty(), qPrintable(bars.join(" | ")));
             QCOMPARE(*opened.reloads, 0);
             QVERIFY(world.signIn(QStringLiteral("admin")));
         } else if (stored) {
             QTRY_COMPARE(*opened.reloads, 1);
             QVERIFY(HiveService::peek("TicketNoteModelIdTicket_id2P1"));
-            QTest::qWait(100);
+            QVERIFY(replies.allAnswered("api/addNote"));
             QVERIFY2(bars.isEmpty(), qPrintable(bars.join(" | ")));
         } else {
             QTRY_VERIFY(!bars.isEmpty());

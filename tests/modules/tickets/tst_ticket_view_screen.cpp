@@ -1,6 +1,7 @@
 // The staff ticket list against the devserver: the list body under a saved filter, table or grid by
 // width, what a card and a row show, the saved-filter chips, the empty view and the pictures.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "modules/messages_errors/message_no_data_screen.h"
@@ -29,6 +30,8 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -427,10 +430,15 @@ private slots:
         QVERIFY(screen->strip()->isAllSelected());
 
         // Delete the active chip: gone, the list and "All" as they were.
+        const auto tapped = [&](const testsupport::RepliesSeen& replies) {
+            // The tap's activation and the chips' reload after it have ended.
+            return replies.allAnswered("api/setActiveFilter") && replies.allAnswered("api/getFilter");
+        };
+        std::optional<testsupport::RepliesSeen> replies(std::in_place, world.server());
         screen->strip()->chip("14")->click();
         QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF14P1"));
         QTRY_VERIFY(!screen->loader()->isLoading());
-        QTest::qWait(100); // the chips' reload after the tap has ended
+        QVERIFY(tapped(*replies));
         const int rows = table->rowCount();
         world.server().clearRequests();
         screen->strip()->closeMark("14")->click();
@@ -449,10 +457,11 @@ private slots:
         QCOMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF14P1"));
 
         // The active filter reset elsewhere: a refresh reads the page without a filter and lights "All".
+        replies.emplace(world.server());
         screen->strip()->chip("13")->click();
         QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF13P1"));
         QTRY_VERIFY(!screen->loader()->isLoading());
-        QTest::qWait(100);
+        QVERIFY(tapped(*replies));
         world.server().setOverride("api/getActiveFilterV2", {.body = "{}"});
         screen->refresh();
         QTRY_COMPARE(screen->loader()->dataKey(1), QStringLiteral("TicketF0P1"));

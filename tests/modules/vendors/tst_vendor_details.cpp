@@ -1,6 +1,7 @@
 // The vendor details: amounts and times of the invoice cards, the province of a further address, the
 // invoice list after each kind of answer, and pictures of the details in English and Arabic.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/crud_api.h"
 #include "core/json.h"
 #include "generated/intl/messages_all.h"
@@ -225,6 +226,7 @@ private slots:
         for (const char* path : {"api/isModulesUpdated", "api/getModulesData", "api/getDataForChangedModels"})
             world.server().setOverride(path, {.status = 500});
         world.server().setOverride("api/fetchData", {.body = R"({"data":{"data":[{"id":1,"invoice_number":"INV-OLD"}]}})", .delay = 400ms});
+        const testsupport::RepliesSeen replies(world.server());
         auto root = testsupport::makeRoot(QSize(800, 900));
         auto* details = new VendorDetailsScreen(vendorOf(world, "1"));
         push(root.get(), details);
@@ -233,7 +235,7 @@ private slots:
         QCoro::waitFor(details->fetchData());
         QCOMPARE(details->invoiceCards().size(), 1);
         QCOMPARE(details->invoiceCards().at(0)->shown("number"), QStringLiteral("#INV-NEW"));
-        QTest::qWait(600);
+        QVERIFY(replies.allAnswered("api/fetchData", 2)); // the first, late answer too
         QCOMPARE(details->invoiceCards().size(), 1);
         QCOMPARE(details->invoiceCards().at(0)->shown("number"), QStringLiteral("#INV-NEW"));
     }

@@ -2,6 +2,7 @@
 // vendor, the edit form's e-mail and phone checks, the business flag, province answers out of order,
 // what a refused save keeps, and pictures of both forms with two rows of each kind.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/crud_api.h"
 #include "Api/get_list_api.h"
 #include "core/json.h"
@@ -360,13 +361,14 @@ private slots:
         push(root.get(), form);
         QTRY_VERIFY(!form->countriesList().empty());
         world.server().setOverride("api/getProvinces", {.status = 200, .body = R"({"OLD":"Stale Province"})", .delay = 500ms});
+        const testsupport::RepliesSeen replies(world.server());
         form->changeCountry(QStringLiteral("CA"));
-        testsupport::settle(100);
+        QTRY_VERIFY(replies.asked("api/getProvinces") >= 1); // Canada's read is on its way, to be answered late
         world.server().clearOverride("api/getProvinces");
         form->changeCountry(QStringLiteral("US"));
         QTRY_VERIFY(!form->provincesList().empty());
         QCOMPARE(json::textOf(form->provincesList().front().as_object().at("name")), QStringLiteral("California"));
-        QTest::qWait(700); // the late answer for Canada arrives and is dropped
+        QVERIFY(replies.allAnswered("api/getProvinces", 2)); // the late answer for Canada arrives and is dropped
         QCOMPARE(json::textOf(form->provincesList().front().as_object().at("name")), QStringLiteral("California"));
         QCOMPARE(form->selectedCountry, std::optional<QString>(QStringLiteral("US")));
         QCOMPARE(form->selectedProv, std::nullopt);
@@ -374,7 +376,7 @@ private slots:
         world.server().setOverride("api/getProvinces", {.status = 500, .body = "{}"});
         form->changeCountry(QStringLiteral("EG"));
         QTRY_COMPARE(world.server().requestsTo("api/getProvinces").size(), 3);
-        testsupport::settle(100);
+        QVERIFY(replies.allAnswered("api/getProvinces", 3)); // the failure handled
         QCOMPARE(json::textOf(form->provincesList().front().as_object().at("name")), QStringLiteral("California"));
     }
 

@@ -1,6 +1,7 @@
 // The vendor, service and service-contact lists against the devserver: the status rule, columns, what
 // a card shows, alternation over the shown list, search, a late answer, and pictures of every state.
 #include "test_main.h"
+#include "replies_seen.h"
 #include "Api/api_types.h"
 #include "core/json.h"
 #include "modules/messages_errors/message_no_data_screen.h"
@@ -281,12 +282,13 @@ private slots:
         QVERIFY(world.ready());
         world.server().setOverride("api/checkUpdatesSince",
                                    {.status = 200, .body = R"({"data":[]})", .delay = std::chrono::milliseconds(300)});
+        const testsupport::RepliesSeen replies(world.server());
         auto shown = showVendorLists(QStringLiteral("vendors"), QSize(700, 800));
         QVERIFY(shown.screen->placeholder()->isVisible());
         delete shown.screen.data();
         // The read was sent and its answer comes after the screen is gone: nothing may touch it.
         QTRY_VERIFY(!world.server().requestsTo("api/checkUpdatesSince").isEmpty());
-        QTest::qWait(600);
+        QVERIFY(replies.allAnswered("api/checkUpdatesSince"));
         // The program goes on: a new list reads and shows its rows.
         world.server().clearOverrides();
         auto again = showVendorLists(QStringLiteral("vendors"), QSize(700, 800));
@@ -325,7 +327,7 @@ private slots:
         auto shown = showVendorLists(list, QSize(width, 800), locale);
         ModuleListScreen* screen = shown.screen;
         if (state == QLatin1String("loading"))
-            QTest::qWait(100);
+            QTRY_VERIFY(!world.server().requestsTo("api/checkUpdatesSince").isEmpty()); // the read that never ends is out
         else
             QTRY_VERIFY(!screen->loader()->isLoading());
         // The empty or busy view shows once the list's sync has answered.
