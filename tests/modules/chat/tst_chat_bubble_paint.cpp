@@ -47,8 +47,22 @@ private slots:
     // painted for the first time (its emoji drawn from the glyphs kept), is pixel for pixel the bubble Qt
     // draws itself, each line laid out alone from the whole device pixel nearest its leading edge. Selecting
     // a line's last letter moves nothing else of the line.
+    // A row per scale (rows run apart, each far within its time-out): the lines painted at it, and the scale
+    // its selection rows take (none where the row's is past them).
+    void keptLinesPaintAsFreshOnes_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<qreal>("selectionRatio");
+        QTest::newRow("1") << 1.0 << 1.0;
+        QTest::newRow("1.25") << 1.25 << 1.25;
+        QTest::newRow("1.5") << 1.5 << 1.5;
+        QTest::newRow("2") << 2.0 << 1.75;
+        QTest::newRow("3") << 3.0 << 0.0;
+    }
     void keptLinesPaintAsFreshOnes()
     {
+        QFETCH(const qreal, ratio);
+        QFETCH(const qreal, selectionRatio);
         QFont font = styles::dmSansFont(15);
         font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
         const ui::BubbleText bubble(font);
@@ -137,40 +151,39 @@ private slots:
         // Room around the bubble for marks that reach far past their lines.
         constexpr int room = 64;
         QMap<QString, QString> differ; // by the text's name, the first case where it differs
-        for (const qreal ratio : {1.0, 1.25, 1.5, 2.0, 3.0})
-            for (const int width : {330, 536})
-                for (int round = 0; round < 2; ++round) // the second round paints from the lines kept
-                    for (const auto& [name, text] : texts)
-                        for (const QColor& ink : inks)
-                            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-                                // The wide bubble at whole ratios; the second ink left to right, once.
-                                if ((width != 330 && ratio != 1 && ratio != 2) ||
-                                    (ink != inks.first() && (round == 1 || direction == Qt::RightToLeft)))
-                                    continue;
-                                const ui::BubbleText& bubble = bubbleOf(name);
-                                std::vector<ui::BubbleTextLine> lines;
-                                bubble.breakText(text, width, &lines);
-                                const QRect box(17, 9 + room, width, int(lines.size()) * bubble.lineHeight());
-                                const auto picture = [&](const auto& draw, qreal pixelRatio) {
-                                    QImage image((QSizeF(width + 34, box.height() + 18 + 2 * room) * ratio).toSize(), QImage::Format_RGB32);
-                                    image.setDevicePixelRatio(pixelRatio);
-                                    image.fill(ColorManager::mainColor);
-                                    QPainter painter(&image);
-                                    painter.setPen(ink);
-                                    draw(painter);
-                                    return image;
-                                };
-                                const QImage kept = picture([&](QPainter& p) { bubble.paint(&p, text, lines, box, direction); }, ratio);
-                                const QImage drawn = picture([&](QPainter& p) { fresh(p, ratio, bubble, text, lines, box, direction); }, 1);
-                                if (!alike(kept, drawn) && !differ.contains(name))
-                                    differ.insert(name,
-                                                  QStringLiteral("%1 px, ratio %2, round %3, %4, %5")
-                                                      .arg(width)
-                                                      .arg(ratio)
-                                                      .arg(round)
-                                                      .arg(ink.name(QColor::HexArgb))
-                                                      .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right"));
-                            }
+        for (const int width : {330, 536})
+            for (int round = 0; round < 2; ++round) // the second round paints from the lines kept
+                for (const auto& [name, text] : texts)
+                    for (const QColor& ink : inks)
+                        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                            // The wide bubble at whole ratios; the second ink left to right, once.
+                            if ((width != 330 && ratio != 1 && ratio != 2) ||
+                                (ink != inks.first() && (round == 1 || direction == Qt::RightToLeft)))
+                                continue;
+                            const ui::BubbleText& bubble = bubbleOf(name);
+                            std::vector<ui::BubbleTextLine> lines;
+                            bubble.breakText(text, width, &lines);
+                            const QRect box(17, 9 + room, width, int(lines.size()) * bubble.lineHeight());
+                            const auto picture = [&](const auto& draw, qreal pixelRatio) {
+                                QImage image((QSizeF(width + 34, box.height() + 18 + 2 * room) * ratio).toSize(), QImage::Format_RGB32);
+                                image.setDevicePixelRatio(pixelRatio);
+                                image.fill(ColorManager::mainColor);
+                                QPainter painter(&image);
+                                painter.setPen(ink);
+                                draw(painter);
+                                return image;
+                            };
+                            const QImage kept = picture([&](QPainter& p) { bubble.paint(&p, text, lines, box, direction); }, ratio);
+                            const QImage drawn = picture([&](QPainter& p) { fresh(p, ratio, bubble, text, lines, box, direction); }, 1);
+                            if (!alike(kept, drawn) && !differ.contains(name))
+                                differ.insert(name,
+                                              QStringLiteral("%1 px, ratio %2, round %3, %4, %5")
+                                                  .arg(width)
+                                                  .arg(ratio)
+                                                  .arg(round)
+                                                  .arg(ink.name(QColor::HexArgb))
+                                                  .arg(direction == Qt::RightToLeft ? "mirrored" : "left to right"));
+                        }
         // Every text that differs, with the first case where it does.
         QStringList named;
         for (auto it = differ.cbegin(); it != differ.cend(); ++it)
@@ -181,54 +194,54 @@ private slots:
                                 .arg(texts.size())
                                 .arg(named.join(QStringLiteral("; ")))));
         // Selecting the last letter of each line (of an SMS, whose bubbles are selectable) repaints that letter
-        // and nothing else of the line, at every scale.
+        // and nothing else of the line, at the row's scale.
         QPalette colours;
         colours.setColor(QPalette::Highlight, Qt::blue);
         colours.setColor(QPalette::HighlightedText, Qt::white);
-        const QList<std::pair<const ui::BubbleText*, QString>> selectable{
-            {&bubble, page},
-            {&bubble, QStringLiteral("Your table for four is ready at 7:30, see you soon ").repeated(4)},
-            {&tallBubble, QStringLiteral("ok 🞀🞁🞂🞃 ok 😀 done ").repeated(6)}};
-        for (const qreal ratio : {1.0, 1.25, 1.5, 1.75})
-            for (const auto& [owner, text] : selectable) {
-                const ui::BubbleText& bubble = *owner;
-                std::vector<ui::BubbleTextLine> lines;
-                bubble.breakText(text, 330, &lines);
-                const QRect box(17, 9, 330, int(lines.size()) * bubble.lineHeight());
-                const auto picture = [&](int selectionStart, int selectionEnd) {
-                    QImage image((QSizeF(364, box.height() + 18) * ratio).toSize(), QImage::Format_RGB32);
-                    image.setDevicePixelRatio(ratio);
-                    image.fill(Qt::white);
-                    QPainter painter(&image);
-                    painter.setPen(Qt::black);
-                    bubble.paint(&painter, text, lines, box, Qt::LeftToRight, selectionStart, selectionEnd, &colours);
-                    return image;
-                };
-                const QImage plain = picture(0, 0);
-                for (std::size_t i = 0; i < lines.size(); ++i) {
-                    const ui::BubbleTextLine& line = lines[i];
-                    QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text.mid(line.start, line.length));
-                    letters.toEnd();
-                    const int last = line.start + int(letters.toPreviousBoundary());
-                    const QImage selected = picture(last, line.start + line.length);
-                    // Where the selected letter lies on the line.
-                    QTextLayout layout(text.mid(line.start, line.length), bubble.font());
-                    layout.beginLayout();
-                    const QTextLine laidOut = layout.createLine();
-                    layout.endLayout();
-                    const qreal from = box.x() + laidOut.cursorToX(last - line.start) - 2;
-                    int moved = 0;
-                    for (int y = 0; y < plain.height(); ++y)
-                        for (int x = 0; x < plain.width(); ++x)
-                            if (x / ratio < from && plain.pixel(x, y) != selected.pixel(x, y))
-                                ++moved;
-                    QVERIFY2(moved == 0,
-                             qPrintable(QStringLiteral("ratio %1, line %2: %3 pixels before the selected letter changed")
-                                            .arg(ratio)
-                                            .arg(i)
-                                            .arg(moved)));
-                }
+        QList<std::pair<const ui::BubbleText*, QString>> selectable;
+        if (selectionRatio > 0)
+            selectable = {{&bubble, page},
+                          {&bubble, QStringLiteral("Your table for four is ready at 7:30, see you soon ").repeated(4)},
+                          {&tallBubble, QStringLiteral("ok 🞀🞁🞂🞃 ok 😀 done ").repeated(6)}};
+        for (const auto& [owner, text] : selectable) {
+            const ui::BubbleText& bubble = *owner;
+            std::vector<ui::BubbleTextLine> lines;
+            bubble.breakText(text, 330, &lines);
+            const QRect box(17, 9, 330, int(lines.size()) * bubble.lineHeight());
+            const auto picture = [&](int selectionStart, int selectionEnd) {
+                QImage image((QSizeF(364, box.height() + 18) * selectionRatio).toSize(), QImage::Format_RGB32);
+                image.setDevicePixelRatio(selectionRatio);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.setPen(Qt::black);
+                bubble.paint(&painter, text, lines, box, Qt::LeftToRight, selectionStart, selectionEnd, &colours);
+                return image;
+            };
+            const QImage plain = picture(0, 0);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const ui::BubbleTextLine& line = lines[i];
+                QTextBoundaryFinder letters(QTextBoundaryFinder::Grapheme, text.mid(line.start, line.length));
+                letters.toEnd();
+                const int last = line.start + int(letters.toPreviousBoundary());
+                const QImage selected = picture(last, line.start + line.length);
+                // Where the selected letter lies on the line.
+                QTextLayout layout(text.mid(line.start, line.length), bubble.font());
+                layout.beginLayout();
+                const QTextLine laidOut = layout.createLine();
+                layout.endLayout();
+                const qreal from = box.x() + laidOut.cursorToX(last - line.start) - 2;
+                int moved = 0;
+                for (int y = 0; y < plain.height(); ++y)
+                    for (int x = 0; x < plain.width(); ++x)
+                        if (x / selectionRatio < from && plain.pixel(x, y) != selected.pixel(x, y))
+                            ++moved;
+                QVERIFY2(moved == 0,
+                         qPrintable(QStringLiteral("selectionRatio %1, line %2: %3 pixels before the selected letter changed")
+                                        .arg(selectionRatio)
+                                        .arg(i)
+                                        .arg(moved)));
             }
+        }
         // Dropped, the lines are drawn again alike.
         const ui::BubbleText& last = bubbleOf(texts.last().first);
         last.dropPainted();

@@ -572,8 +572,17 @@ private slots:
     // on its own fits the text's box and its line's height, and the row paints that ink, all of it and
     // inside that box; in both directions and at several widths. The list's row is as tall as the painted
     // row: nothing is painted beyond it, and its bubble reaches its end. Over fixed and seeded random texts.
+    // A row per width the rows are laid out at (rows run apart, each far within its time-out); 0 is the
+    // list's own, with the row scrolled into view.
+    void bubbleHoldsEveryPaintedLine_data()
+    {
+        QTest::addColumn<int>("atWidth");
+        for (const int width : {0, 1000, 420, 360, 300})
+            QTest::newRow(width ? qPrintable(QString::number(width)) : "list") << width;
+    }
     void bubbleHoldsEveryPaintedLine()
     {
+        QFETCH(const int, atWidth);
         const QString token = QStringLiteral("https://files.example.com/") + QStringLiteral("a1b2c3d4e5").repeated(18);
         const QString arabic = QStringLiteral("مرحبا، هذه رسالة طويلة من فريق الدعم ");
         const QString arabicWord = QStringLiteral("مكتبتنابنيت").repeated(30);
@@ -618,7 +627,7 @@ private slots:
         const qint64 now = Clock::nowUtc().toMSecsSinceEpoch();
         for (int i = 0; i < texts.size(); ++i)
             deliver(room, 7000 + i, "staff", {{"text", texts[i].second.toStdString()}}, now);
-        testsupport::settle(100);
+        QTRY_VERIFY(rowOfId(room, 7000 + int(texts.size()) - 1) >= 0);
 
         QFont font = styles::dmSansFont(15);
         font.setFamilies({styles::dmSans(), "Apple Color Emoji", "Segoe UI Emoji", "Noto Color Emoji", "Android Emoji"});
@@ -684,94 +693,93 @@ private slots:
             const auto& [name, sent] = texts[i];
             const int row = rowOfId(room, 7000 + i);
             QVERIFY2(row >= 0, qPrintable(name));
-            for (const int width : {view->viewport()->width(), 1000, 420, 360, 300}) {
-                // The height the list gives the row: as it lies in the list once in view, and as the list asks
-                // it at other widths once the row is laid out there.
-                const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
-                if (width == view->viewport()->width())
-                    view->scrollTo(view->messageModel()->index(row));
-                const int rowHeight = width == view->viewport()->width() ? view->rowRect(row).height()
-                                                                         : view->bubbleDelegate()->heightFor(row, width);
-                const QString at = QStringLiteral("%1, %2 px").arg(name).arg(width);
-                // The bubble's text is the message's (the room reads a message's JSON without a byte order mark
-                // that starts its text: a character that draws nothing).
-                const QString& text = layout.textValue;
-                QVERIFY2(text == sent || (sent.startsWith(QChar(0xFEFF)) && text == sent.mid(1)), qPrintable(at));
-                // Every character but spaces and line breaks is on a line, and no line holds a line break.
-                qsizetype next = 0;
-                double lineInk = 0;
-                for (std::size_t l = 0; l < layout.textLines.size(); ++l) {
-                    const auto& line = layout.textLines[l];
-                    const QString where = QStringLiteral("%1, line %2").arg(at).arg(l);
-                    QVERIFY2(line.start >= next && onlySpacesAndBreaks(QStringView(text).mid(next, line.start - next)), qPrintable(where));
-                    const QString shown = text.mid(line.start, line.length);
-                    QVERIFY2(std::none_of(shown.begin(), shown.end(), isBreak), qPrintable(where));
-                    next = line.start + line.length;
-                    // Drawn on its own, the line's ink fits the text's box and the line's height, to the pixel.
-                    const LineInk drawn = inkOfLine(shown, text.isRightToLeft());
-                    lineInk += drawn.weight;
-                    QVERIFY2(drawn.weight == 0 ||
-                                 (drawn.extent.width() <= layout.text.width() + 2 && drawn.extent.top() >= -1 &&
-                                  drawn.extent.bottom() <= lineHeight),
-                             qPrintable(QStringLiteral("%1: ink %2 px wide in a box %3 px wide, rows %4 to %5 of a %6 px line")
-                                            .arg(where)
-                                            .arg(drawn.extent.width())
-                                            .arg(layout.text.width())
-                                            .arg(drawn.extent.top())
-                                            .arg(drawn.extent.bottom())
-                                            .arg(lineHeight)));
-                }
-                QVERIFY2(onlySpacesAndBreaks(QStringView(text).mid(next)), qPrintable(at));
+            const int width = atWidth > 0 ? atWidth : view->viewport()->width();
+            // The height the list gives the row: as it lies in the list once in view, and as the list asks
+            // it at other widths once the row is laid out there.
+            const BubbleLayout layout = view->bubbleDelegate()->layoutFor(row, width);
+            if (width == view->viewport()->width())
+                view->scrollTo(view->messageModel()->index(row));
+            const int rowHeight = width == view->viewport()->width() ? view->rowRect(row).height()
+                                                                     : view->bubbleDelegate()->heightFor(row, width);
+            const QString at = QStringLiteral("%1, %2 px").arg(name).arg(width);
+            // The bubble's text is the message's (the room reads a message's JSON without a byte order mark
+            // that starts its text: a character that draws nothing).
+            const QString& text = layout.textValue;
+            QVERIFY2(text == sent || (sent.startsWith(QChar(0xFEFF)) && text == sent.mid(1)), qPrintable(at));
+            // Every character but spaces and line breaks is on a line, and no line holds a line break.
+            qsizetype next = 0;
+            double lineInk = 0;
+            for (std::size_t l = 0; l < layout.textLines.size(); ++l) {
+                const auto& line = layout.textLines[l];
+                const QString where = QStringLiteral("%1, line %2").arg(at).arg(l);
+                QVERIFY2(line.start >= next && onlySpacesAndBreaks(QStringView(text).mid(next, line.start - next)), qPrintable(where));
+                const QString shown = text.mid(line.start, line.length);
+                QVERIFY2(std::none_of(shown.begin(), shown.end(), isBreak), qPrintable(where));
+                next = line.start + line.length;
+                // Drawn on its own, the line's ink fits the text's box and the line's height, to the pixel.
+                const LineInk drawn = inkOfLine(shown, text.isRightToLeft());
+                lineInk += drawn.weight;
+                QVERIFY2(drawn.weight == 0 ||
+                             (drawn.extent.width() <= layout.text.width() + 2 && drawn.extent.top() >= -1 &&
+                              drawn.extent.bottom() <= lineHeight),
+                         qPrintable(QStringLiteral("%1: ink %2 px wide in a box %3 px wide, rows %4 to %5 of a %6 px line")
+                                        .arg(where)
+                                        .arg(drawn.extent.width())
+                                        .arg(layout.text.width())
+                                        .arg(drawn.extent.top())
+                                        .arg(drawn.extent.bottom())
+                                        .arg(lineHeight)));
+            }
+            QVERIFY2(onlySpacesAndBreaks(QStringView(text).mid(next)), qPrintable(at));
 
-                for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
-                    const QString where = at +
-                        (direction == Qt::RightToLeft ? QStringLiteral(", mirrored") : QStringLiteral(", left to right"));
-                    const auto placed = [&](const QRect& r) {
-                        return direction == Qt::RightToLeft ? QRect(width - r.x() - r.width(), r.y(), r.width(), r.height()) : r;
-                    };
-                    // The row painted on green with room below it, nothing clipped.
-                    QImage painted(width, layout.height + 600, QImage::Format_RGB32);
-                    const QRgb green = qRgb(0, 255, 0);
-                    painted.fill(green);
-                    {
-                        QPainter painter(&painted);
-                        QStyleOptionViewItem option;
-                        option.initFrom(view->viewport());
-                        option.rect = QRect(0, 0, width, layout.height);
-                        option.direction = direction;
-                        view->bubbleDelegate()->paint(&painter, option, view->messageModel()->index(row));
-                    }
-                    const QRect bubble = placed(layout.bubble).adjusted(-1, -1, 1, 1);
-                    const QRect avatar = placed(layout.avatar);
-                    const QRect separator = placed(layout.separatorRect);
-                    int outside = 0;
-                    int lowest = -1;
-                    for (int y = 0; y < painted.height(); ++y) {
-                        const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
-                        for (int x = 0; x < width; ++x) {
-                            if (line[x] == green)
-                                continue;
-                            lowest = y;
-                            if (!bubble.contains(x, y) && !avatar.contains(x, y) && !separator.contains(x, y))
-                                ++outside;
-                        }
-                    }
-                    QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1: %2 pixels painted outside the bubble").arg(where).arg(outside)));
-                    QVERIFY2(
-                        lowest < rowHeight && lowest >= rowHeight - 6,
-                        qPrintable(
-                            QStringLiteral("%1: the bubble painted down to %2 in a row %3 px high").arg(where).arg(lowest).arg(rowHeight)));
-                    // The painted ink lies in the text's box, to the pixel, and is the lines' ink.
-                    const QRect textBox = placed(layout.text).adjusted(-1, -1, 1, 1);
-                    const int stray = inkOf(painted, [&](int x, int y) { return !textBox.contains(x, y) && !avatar.contains(x, y); });
-                    QVERIFY2(stray == 0, qPrintable(QStringLiteral("%1: %2 text pixels outside the text's box").arg(where).arg(stray)));
-                    QVERIFY2(layout.text.bottom() < layout.time.top(), qPrintable(where));
-                    const double inBox = weightOf(painted, textBox);
-                    QVERIFY2(
-                        std::abs(inBox - lineInk) <= lineInk / 200,
-                        qPrintable(
-                            QStringLiteral("%1: %2 pixels of ink painted of %3").arg(where).arg(inBox, 0, 'f', 0).arg(lineInk, 0, 'f', 0)));
+            for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                const QString where = at +
+                    (direction == Qt::RightToLeft ? QStringLiteral(", mirrored") : QStringLiteral(", left to right"));
+                const auto placed = [&](const QRect& r) {
+                    return direction == Qt::RightToLeft ? QRect(width - r.x() - r.width(), r.y(), r.width(), r.height()) : r;
+                };
+                // The row painted on green with room below it, nothing clipped.
+                QImage painted(width, layout.height + 600, QImage::Format_RGB32);
+                const QRgb green = qRgb(0, 255, 0);
+                painted.fill(green);
+                {
+                    QPainter painter(&painted);
+                    QStyleOptionViewItem option;
+                    option.initFrom(view->viewport());
+                    option.rect = QRect(0, 0, width, layout.height);
+                    option.direction = direction;
+                    view->bubbleDelegate()->paint(&painter, option, view->messageModel()->index(row));
                 }
+                const QRect bubble = placed(layout.bubble).adjusted(-1, -1, 1, 1);
+                const QRect avatar = placed(layout.avatar);
+                const QRect separator = placed(layout.separatorRect);
+                int outside = 0;
+                int lowest = -1;
+                for (int y = 0; y < painted.height(); ++y) {
+                    const auto* line = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
+                    for (int x = 0; x < width; ++x) {
+                        if (line[x] == green)
+                            continue;
+                        lowest = y;
+                        if (!bubble.contains(x, y) && !avatar.contains(x, y) && !separator.contains(x, y))
+                            ++outside;
+                    }
+                }
+                QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1: %2 pixels painted outside the bubble").arg(where).arg(outside)));
+                QVERIFY2(
+                    lowest < rowHeight && lowest >= rowHeight - 6,
+                    qPrintable(
+                        QStringLiteral("%1: the bubble painted down to %2 in a row %3 px high").arg(where).arg(lowest).arg(rowHeight)));
+                // The painted ink lies in the text's box, to the pixel, and is the lines' ink.
+                const QRect textBox = placed(layout.text).adjusted(-1, -1, 1, 1);
+                const int stray = inkOf(painted, [&](int x, int y) { return !textBox.contains(x, y) && !avatar.contains(x, y); });
+                QVERIFY2(stray == 0, qPrintable(QStringLiteral("%1: %2 text pixels outside the text's box").arg(where).arg(stray)));
+                QVERIFY2(layout.text.bottom() < layout.time.top(), qPrintable(where));
+                const double inBox = weightOf(painted, textBox);
+                QVERIFY2(
+                    std::abs(inBox - lineInk) <= lineInk / 200,
+                    qPrintable(
+                        QStringLiteral("%1: %2 pixels of ink painted of %3").arg(where).arg(inBox, 0, 'f', 0).arg(lineInk, 0, 'f', 0)));
             }
         }
     }
