@@ -718,12 +718,26 @@ void ChatScreen::catchUp()
     for (auto& deletion : std::exchange(deletionsToLearn_, {}))
         learnDeletion(deletion.removed, deletion.listGeneration);
     // After a newest page that timed out, the page is asked again only for a send whose outcome it
-    // tells, and after two in a row not at all: nothing is then out, so no time-out retires again.
+    // tells. After two in a row it is asked no more on registering, so no time-out retires at once
+    // again; a send whose outcome it still owes (lost, or given back unsure) has it asked once a
+    // page's wait later on this connection, so a stored one still comes out of the composer.
     const bool owed = std::any_of(sends_.begin(), sends_.end(), [](const Send& s) { return s.lost || s.timedOut; });
+    if (newestTimeOuts_ >= 2 && owed) {
+        QTimer::singleShot(timings_.loadingTimeout, this, [this, catchUp = catchUps_, generation = listGeneration_] {
+            if (catchUp == catchUps_ && generation == listGeneration_ && !catchingUp_ && !_isLoading)
+                askNewestAgain();
+        });
+        return;
+    }
     if (newestTimeOuts_ >= 2 || (newestTimeOuts_ == 1 && !owed)) {
         newestTimeOuts_ = 0;
         return;
     }
+    askNewestAgain();
+}
+
+void ChatScreen::askNewestAgain()
+{
     if (_messages.isEmpty()) {
         _getLastMessages();
         return;
@@ -855,15 +869,16 @@ void ChatScreen::mergeById(QList<ChatMessageEntry> page)
     for (auto& entry : page) {
         if (entry.id.is_int64() && (!pageOldest || entry.id.get_int64() < *pageOldest))
             pageOldest = entry.id.get_int64();
+        // An own message whose answer was lost with the connection, or that was given back: the stored
+        // copy, listed already or not, stands in for its pending entry or what went back to the composer,
+        // and that send is over.
+        standInForPending(entry, true);
         const int listed = indexOfId(entry.id);
         if (listed >= 0) {
             overlaps = true;
             replaceEntryAt(listed, std::move(entry));
             continue;
         }
-        // An own message whose answer was lost with the connection: the stored copy stands in for its
-        // pending entry, and that send is over.
-        standInForPending(entry, true);
         insertEntry(std::move(entry));
     }
     _isLoading = false;

@@ -221,6 +221,7 @@ private:
     void _reconnectWebSocket();
     // After a reconnect: asks again for what went with the connection and merges the newest page.
     void catchUp();
+    void askNewestAgain(); // the newest page, merged by id, or loaded anew into an empty list
     void giveBackUnstoredSends();
     void askCatchUpPage(const char* event, boost::json::object data, int catchUp);
     void askOlderThan(std::int64_t oldest);

@@ -565,6 +565,49 @@ private slots:
         QCOMPARE(noticesOf(notices), told.isEmpty() ? QStringList() : QStringList({told}));
     }
 
+    // A send the server stored but whose outcome the room could not learn in time is given back and
+    // told; once the server answers newest pages again, the page that holds its stored copy takes it out
+    // of the composer and shows it once: after newest pages timed out again and again (the room gives up
+    // asking on registering), or when the copy was listed already as its wait ended.
+    void storedSendGivenBackUnsureIsLearnt_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("lost with its connection, two newest pages time out") << "lost";
+        QTest::newRow("its copy listed already when its wait ends") << "listed";
+    }
+    void storedSendGivenBackUnsureIsLearnt()
+    {
+        QFETCH(QString, end);
+        const QString event = QStringLiteral("BroadcastMessage");
+        const QString newest = QStringLiteral("GetLastMessagesInRoom");
+        chat->peer().setHeldOn(event); // stored at once, its answer never comes
+        auto* room = openRoom(QStringLiteral("2"), 400ms, end == QLatin1String("lost") ? 1000ms : 1500ms);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        room->messageField()->setPlainText(QStringLiteral("hello"));
+        room->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        if (end == QLatin1String("lost")) {
+            chat->peer().setSilentOn(newest);
+            chat->peer().dropConnections();
+            QTRY_COMPARE_WITH_TIMEOUT(noticesOf(notices), QStringList({"Message send timeout"}), 5000);
+            QCOMPARE(room->messageField()->toPlainText(), QStringLiteral("hello"));
+            QTest::qWait(4000); // newest pages keep timing out, each retiring its connection
+            chat->peer().setSilentOn(newest, false);
+        } else {
+            // A newest page read while the send is still out lists its stored copy.
+            room->_getLastMessages();
+            QTRY_VERIFY(!room->isLoading());
+            QTRY_COMPARE_WITH_TIMEOUT(noticesOf(notices), QStringList({"Message send timeout"}), 5000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(room->messageField()->toPlainText(), QString(), 8000);
+        QTRY_COMPARE(pendingCount(*room), 0);
+        const auto hellos = int(std::count_if(room->messages().begin(), room->messages().end(),
+                                              [](const ChatMessageEntry& e) { return e.message.text() == QLatin1String("hello"); }));
+        QCOMPARE(hellos, 1);
+        QCOMPARE(noticesOf(notices), QStringList({"Message send timeout"}));
+        QVERIFY(!room->isSending());
+    }
+
     // A deletion of a message older than the room's newest page, lost with its connection: once the
     // connection is back the page that holds the message says whether the server deleted it.
     void deletionLostOlderThanTheNewestPage_data()
