@@ -592,7 +592,7 @@ private slots:
         // The seeds CI walks: each fault scripts/mutate-chat.py puts back fails at least one of them.
         // "from-to" in CHAT_WALK_SEEDS walks others, to look for a seed by hand; CHAT_WALK_TRACE prints
         // the walk's acts (and a failed walk's trace).
-        QList<quint32> seeds{4, 12, 18, 21, 22, 24, 40, 89};
+        QList<quint32> seeds{4, 12, 18, 20, 21, 22, 24, 40, 89};
         if (const auto parts = qgetenv("CHAT_WALK_SEEDS").split('-'); parts.size() == 2) {
             seeds.clear();
             for (quint32 seed = parts[0].toUInt(); seed <= parts[1].toUInt(); ++seed)
