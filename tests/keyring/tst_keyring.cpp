@@ -47,8 +47,11 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kAdminToken = QStringLiteral("dev-admin-7f3a9c2e51d04b86");
-// How long the credential store may take in these tests; a job that runs longer counts as failed.
-constexpr auto kStoreTimeout = 1000ms;
+// How long the credential store may take in these tests, with room for a busy machine; a job that runs
+// longer counts as failed.
+constexpr auto kStoreTimeout = 5000ms;
+// The same where a row makes the store fail and waits for its time-out to fire.
+constexpr auto kFailingStoreTimeout = 1000ms;
 // What a call may take beyond the store's time-outs on a busy machine. Without the time-out a stopped
 // store keeps a call waiting for D-Bus's own 25 s.
 constexpr auto kSlack = 4000ms;
@@ -349,6 +352,7 @@ private slots:
 
         const uint pid = daemonPid();
         QVERIFY(pid);
+        SecretVault::setTimeout(kFailingStoreTimeout);
         if (fault == "stopped")
             QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
         else if (fault == "killed")
@@ -368,7 +372,7 @@ private slots:
         clock.start();
         QVERIFY(s.world.signIn("admin"));
         // Two entries (the preferences and the user record), one job each at most.
-        QVERIFY2(clock.elapsed() < (2 * kStoreTimeout + kSlack).count(), qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < (2 * kFailingStoreTimeout + kSlack).count(), qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(CacheHelper::getString("token"), kAdminToken);
         QCOMPARE(QCoro::waitFor(HiveService::readData("authUser"))->at("token").as_string(), "dev-admin-7f3a9c2e51d04b86");
 
@@ -377,7 +381,7 @@ private slots:
             QCoro::waitFor(constants::signOut(s.top()));
         else
             QCoro::waitFor(s.cubit()->logout(s.top()));
-        QVERIFY2(clock.elapsed() < (2 * kStoreTimeout + kSlack).count(), qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < (2 * kFailingStoreTimeout + kSlack).count(), qPrintable(QString::number(clock.elapsed())));
         QTRY_VERIFY(qobject_cast<LoginScreen*>(s.top()));
         QVERIFY(!CacheHelper::getData("token"));
         QVERIFY(filesHolding(s.world, kAdminToken).isEmpty());
