@@ -55,5 +55,20 @@ shift
 QUENRIDGE_TEST_KEYRING_PASSWORD=$(head -c 24 /dev/urandom | base64 | tr -d '/+=')
 export QUENRIDGE_TEST_KEYRING_PASSWORD
 printf '%s' "$QUENRIDGE_TEST_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+# The daemon takes its name on the bus after its starter returns, late on a busy machine: the command
+# starts once the Secret Service answers.
+owned() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'
+}
+tries=0
+until owned; do
+  if [ $tries -ge 300 ]; then
+    echo "with_keyring: the Secret Service did not come up within 30 s" >&2
+    exit 1
+  fi
+  sleep 0.1
+  tries=$((tries + 1))
+done
 export QUENRIDGE_TEST_KEYRING_BUS="$DBUS_SESSION_BUS_ADDRESS"
 "$@"
