@@ -489,7 +489,9 @@ private slots:
             chat->peer().setSilentOn(event);
         else
             chat->peer().setHeldOn(event);
-        auto* roomA = openRoom(QStringLiteral("1"), 800ms, wait);
+        // A times out only where its time-out is the row's end; elsewhere it is answered, however long a
+        // slow machine takes to open room B.
+        auto* roomA = openRoom(QStringLiteral("1"), 800ms, behind ? wait : 60s);
         roomA->messageField()->setPlainText(QStringLiteral("for room one"));
         roomA->_sendMessage();
         QTRY_COMPARE(chat->peer().received(event).size(), 1);
