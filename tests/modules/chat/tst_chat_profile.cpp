@@ -163,6 +163,8 @@ private slots:
     {
         auto* profile = openProfile();
         QTRY_VERIFY(profile->clientsArrived());
+        // The rows the clients' arrival builds show on the next turn of the event loop.
+        QTRY_VERIFY(rowOf(profile, "memberRow", "staff"));
         rowOf(profile, "memberRow", "staff")->findChild<QToolButton*>("removeMember")->click();
         testsupport::settle(300);
         auto* dialog = chat->navigator()->topPopup();
