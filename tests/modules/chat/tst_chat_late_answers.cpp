@@ -840,6 +840,57 @@ private slots:
         QVERIFY(!again->isSending());
     }
 
+    // A send carried to the room's next visit that comes back while the next send's photo uploads keeps
+    // its words and its file in the composer: the next send goes out with what it was made of and takes
+    // only that from the composer.
+    void sendGivenBackWhileTheNextUploads()
+    {
+        const QString event = QStringLiteral("BroadcastMessage");
+        const QString upload = QStringLiteral("api/upload-image");
+        chat->peer().setHeldOn(event);
+        // Room 4 does not exist: the peer answers without "data", as not stored.
+        const QString roomId = QStringLiteral("4");
+        const QString file = chat->world.filePath(QStringLiteral("carried.pdf"));
+        const QString photo = chat->world.filePath(QStringLiteral("next.png"));
+        for (const auto& [path, bytes] : {std::pair{file, QByteArray("%PDF-1.4")}, std::pair{photo, QByteArray("\x89PNG")}}) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        auto* room = openRoom(roomId);
+        room->messageField()->setPlainText(QStringLiteral("carried"));
+        room->addSelectedFiles({file});
+        room->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        QTRY_VERIFY(!room->isSendRunning());
+        back();
+
+        auto* again = openRoom(roomId);
+        QSignalSpy notices(again, &ChatScreen::noticeShown);
+        QCOMPARE(pendingCount(*again), 1);
+        chat->server().hold(upload);
+        again->messageField()->setPlainText(QStringLiteral("next"));
+        again->addSelectedImages({photo});
+        again->_sendMessage();
+        QTRY_COMPARE(chat->server().heldCount(upload), 1);
+        chat->peer().releaseHeld(); // the carried send is refused while the photo uploads
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Failed to send message"}));
+        chat->server().release(upload);
+        QTRY_COMPARE(chat->peer().received(event).size(), 2);
+        QTRY_VERIFY(!again->isSendRunning());
+        QCOMPARE(again->messageField()->toPlainText(), QStringLiteral("carried"));
+        QCOMPARE(again->selectedFiles(), QStringList({file}));
+        QCOMPARE(again->selectedImages(), QStringList());
+        const auto sent = json::parse(chat->peer().received(event).constLast().toUtf8());
+        QVERIFY(sent && sent->is_object());
+        const ChatMessageBody next =
+            ChatMessageEntry::parse(boost::json::object{{"message", sent->as_object().at("data").as_object().at("message")}}).message;
+        QCOMPARE(next.text(), QStringLiteral("next"));
+        QCOMPARE(next.photoCount(), 1);
+        QCOMPARE(next.documentCount(), 0);
+        QCOMPARE(pendingCount(*again), 1);
+    }
+
     void everyEndOfASend_data()
     {
         QTest::addColumn<QString>("end");
