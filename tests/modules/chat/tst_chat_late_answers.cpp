@@ -209,6 +209,24 @@ private slots:
         QCOMPARE(chat->bars.filter(QStringLiteral("Deleted Successfully")).size(), 1);
     }
 
+    // A newest page asked before a deletion and answered before the server deleted lists the message
+    // still: once the deletion is told done, the room shows it no more.
+    void pageAnsweredBeforeADeletionBringsNothingBack()
+    {
+        const auto ids = postFresh({{2, QStringLiteral("fresh")}});
+        QCOMPARE(ids.size(), 1);
+        auto* room = openRoom(QStringLiteral("2"));
+        QSignalSpy banners(room, &ChatScreen::deletedBanner);
+        const ChatMessageEntry target = entryWithId(*room, ids[0]);
+        QVERIFY(room->_canDeleteMessage(target));
+        room->_getLastMessages();
+        room->_deleteMessage(target);
+        QTRY_COMPARE(banners.size(), 1);
+        QTRY_VERIFY(!room->isLoading());
+        QVERIFY(!chat->peer().holdsMessage(ids[0].as_int64()));
+        QCOMPARE(countOfId(*room, ids[0]), 0);
+    }
+
     // A deletion in doubt of a message older than the room's newest page: the page that ends with it
     // says whether the server still holds it.
     void deletionInDoubtOlderThanTheNewestPage_data()
