@@ -80,6 +80,17 @@ QCoro::Task<Upload> postFile(QUrl url, QString field, QString path, QString toke
     co_return Upload{Upload::Stored, std::move(*parsed)};
 }
 
+// The composer's text without the text a send took from it. That text ends the composer's: a send given
+// back meanwhile put its own words before it. Changed otherwise, the composer keeps its text whole.
+QString withoutTakenText(const QString& composed, const QString& taken)
+{
+    if (composed == taken)
+        return {};
+    if (!taken.isEmpty() && composed.endsWith(QLatin1Char('\n') + taken))
+        return composed.left(composed.size() - taken.size() - 1);
+    return composed;
+}
+
 struct Uploads {
     QStringList addresses;
     bool failed = false;
@@ -443,11 +454,11 @@ QCoro::Task<QStringList> ChatScreen::_uploadAll(QStringList paths, QString endpo
     co_return result.addresses;
 }
 
-QCoro::Task<std::optional<boost::json::value>> ChatScreen::_uploadVoice(QString token)
+QCoro::Task<std::optional<boost::json::value>> ChatScreen::_uploadVoice(std::optional<QString> voice, QString token)
 {
-    if (!_voiceFilePath || _voiceFilePath->isEmpty())
+    if (!voice || voice->isEmpty())
         co_return std::nullopt;
-    const QString path = *_voiceFilePath;
+    const QString path = *voice;
     const QFileInfo info(path);
     if (!info.exists())
         co_return std::nullopt;
@@ -474,8 +485,13 @@ QCoro::Task<> ChatScreen::_sendMessage()
     // One send at a time, its uploads included; nothing is uploaded while it could not be sent.
     if (sendRunning_ || _isSending || !_isConnected)
         co_return;
+    // What the send is made of, as the composer holds it now: a send given back while the uploads run
+    // puts its own words and files in the composer, which stay there.
     const QString text = _messageController->toPlainText();
-    if (text.trimmed().isEmpty() && _selectedImages.isEmpty() && _selectedFiles.isEmpty() && !_voiceFilePath)
+    const QStringList images = _selectedImages;
+    const QStringList files = _selectedFiles;
+    const std::optional<QString> voice = _voiceFilePath;
+    if (text.trimmed().isEmpty() && images.isEmpty() && files.isEmpty() && !voice)
         co_return;
     QPointer<ChatScreen> self(this);
     sendRunning_ = true;
@@ -497,16 +513,16 @@ QCoro::Task<> ChatScreen::_sendMessage()
     QStringList photos;
     QStringList documents;
     std::optional<boost::json::value> audio;
-    if (!_selectedImages.isEmpty()) {
-        auto uploading = _uploadAll(_selectedImages, QStringLiteral("upload-image"), QStringLiteral("image"), token);
+    if (!images.isEmpty()) {
+        auto uploading = _uploadAll(images, QStringLiteral("upload-image"), QStringLiteral("image"), token);
         photos = co_await uploading;
     }
-    if (self && !uploadFailed_ && !_selectedFiles.isEmpty()) {
-        auto uploading = _uploadAll(_selectedFiles, QStringLiteral("upload-file"), QStringLiteral("file"), token);
+    if (self && !uploadFailed_ && !files.isEmpty()) {
+        auto uploading = _uploadAll(files, QStringLiteral("upload-file"), QStringLiteral("file"), token);
         documents = co_await uploading;
     }
     if (self && !uploadFailed_) {
-        auto uploading = _uploadVoice(token);
+        auto uploading = _uploadVoice(voice, token);
         audio = co_await uploading;
     }
     if (dialogGuard)
@@ -522,15 +538,20 @@ QCoro::Task<> ChatScreen::_sendMessage()
     if (_isSending || !_isConnected)
         co_return;
 
-    const QStringList images = _selectedImages;
-    const QStringList files = _selectedFiles;
-    const std::optional<QString> voice = _voiceFilePath;
+    // The send takes from the composer what it was made of; whatever came back to it meanwhile stays.
+    const QString composed = _messageController->toPlainText();
+    const QStringList composedImages = _selectedImages;
+    const QStringList composedFiles = _selectedFiles;
+    const std::optional<QString> composedVoice = _voiceFilePath;
     _isSending = true;
-    _messageController->clear();
-    _selectedImages.clear();
-    _selectedFiles.clear();
-    _typedText.clear();
-    _voiceFilePath.reset();
+    _messageController->setPlainText(withoutTakenText(composed, text));
+    _typedText = _messageController->toPlainText();
+    for (const QString& image : images)
+        _selectedImages.removeOne(image);
+    for (const QString& file : files)
+        _selectedFiles.removeOne(file);
+    if (_voiceFilePath == voice)
+        _voiceFilePath.reset();
     _buildSelectedFiles();
     emit messagesChanged();
     QTimer::singleShot(0, this, [this] { _messageController->setFocus(); });
@@ -572,10 +593,10 @@ QCoro::Task<> ChatScreen::_sendMessage()
     if (!handed) {
         // The frame did not go out: the composer gets its content back.
         endSend(number);
-        _messageController->setPlainText(text);
-        _selectedImages = images;
-        _selectedFiles = files;
-        _voiceFilePath = voice;
+        _messageController->setPlainText(composed);
+        _selectedImages = composedImages;
+        _selectedFiles = composedFiles;
+        _voiceFilePath = composedVoice;
         _buildSelectedFiles();
         emit messagesChanged();
         _showSnackBar(QStringLiteral("Failed to send message"), true);

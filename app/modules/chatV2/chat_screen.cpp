@@ -1171,6 +1171,15 @@ void ChatScreen::deletionSettled(const QList<PendingDeletion>& removed, int list
         emit messagesChanged();
         list_->restore(anchor);
     }
+    // Gone from the server: a page answered before it deleted may have listed the message again.
+    if (deleted && !removed.isEmpty() && indexOfId(removed.constFirst().entry.id) >= 0) {
+        const boost::json::value id = removed.constFirst().entry.id;
+        const ChatMessageView::Anchor anchor = list_->anchor();
+        for (int i = indexOfId(id); i >= 0; i = indexOfId(id))
+            removeEntryAt(i);
+        emit messagesChanged();
+        list_->restore(anchor);
+    }
     showDeletionOutcome(deleted);
 }
 

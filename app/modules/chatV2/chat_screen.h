@@ -143,7 +143,7 @@ public:
     // Uploads each file to the chat server's `endpoint` as the form part `field`: the stored addresses;
     // a failed upload marks the send failed.
     QCoro::Task<QStringList> _uploadAll(QStringList paths, QString endpoint, QString field, QString token);
-    QCoro::Task<std::optional<boost::json::value>> _uploadVoice(QString token);
+    QCoro::Task<std::optional<boost::json::value>> _uploadVoice(std::optional<QString> voice, QString token);
     quint64 _addOptimisticMessage(ChatMessageBody body);
     QCoro::Task<> _showFilePickerOptions();
     QCoro::Task<> _pickImages();

@@ -209,6 +209,24 @@ private slots:
         QCOMPARE(chat->bars.filter(QStringLiteral("Deleted Successfully")).size(), 1);
     }
 
+    // A newest page asked before a deletion and answered before the server deleted lists the message
+    // still: once the deletion is told done, the room shows it no more.
+    void pageAnsweredBeforeADeletionBringsNothingBack()
+    {
+        const auto ids = postFresh({{2, QStringLiteral("fresh")}});
+        QCOMPARE(ids.size(), 1);
+        auto* room = openRoom(QStringLiteral("2"));
+        QSignalSpy banners(room, &ChatScreen::deletedBanner);
+        const ChatMessageEntry target = entryWithId(*room, ids[0]);
+        QVERIFY(room->_canDeleteMessage(target));
+        room->_getLastMessages();
+        room->_deleteMessage(target);
+        QTRY_COMPARE(banners.size(), 1);
+        QTRY_VERIFY(!room->isLoading());
+        QVERIFY(!chat->peer().holdsMessage(ids[0].as_int64()));
+        QCOMPARE(countOfId(*room, ids[0]), 0);
+    }
+
     // A deletion in doubt of a message older than the room's newest page: the page that ends with it
     // says whether the server still holds it.
     void deletionInDoubtOlderThanTheNewestPage_data()
@@ -838,6 +856,57 @@ private slots:
         QCOMPARE(again->selectedFiles(), stored ? QStringList() : QStringList({file}));
         QCOMPARE(noticesOf(notices), told.isEmpty() ? QStringList() : QStringList({told}));
         QVERIFY(!again->isSending());
+    }
+
+    // A send carried to the room's next visit that comes back while the next send's photo uploads keeps
+    // its words and its file in the composer: the next send goes out with what it was made of and takes
+    // only that from the composer.
+    void sendGivenBackWhileTheNextUploads()
+    {
+        const QString event = QStringLiteral("BroadcastMessage");
+        const QString upload = QStringLiteral("api/upload-image");
+        chat->peer().setHeldOn(event);
+        // Room 4 does not exist: the peer answers without "data", as not stored.
+        const QString roomId = QStringLiteral("4");
+        const QString file = chat->world.filePath(QStringLiteral("carried.pdf"));
+        const QString photo = chat->world.filePath(QStringLiteral("next.png"));
+        for (const auto& [path, bytes] : {std::pair{file, QByteArray("%PDF-1.4")}, std::pair{photo, QByteArray("\x89PNG")}}) {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        }
+        auto* room = openRoom(roomId);
+        room->messageField()->setPlainText(QStringLiteral("carried"));
+        room->addSelectedFiles({file});
+        room->_sendMessage();
+        QTRY_COMPARE(chat->peer().received(event).size(), 1);
+        QTRY_VERIFY(!room->isSendRunning());
+        back();
+
+        auto* again = openRoom(roomId);
+        QSignalSpy notices(again, &ChatScreen::noticeShown);
+        QCOMPARE(pendingCount(*again), 1);
+        chat->server().hold(upload);
+        again->messageField()->setPlainText(QStringLiteral("next"));
+        again->addSelectedImages({photo});
+        again->_sendMessage();
+        QTRY_COMPARE(chat->server().heldCount(upload), 1);
+        chat->peer().releaseHeld(); // the carried send is refused while the photo uploads
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Failed to send message"}));
+        chat->server().release(upload);
+        QTRY_COMPARE(chat->peer().received(event).size(), 2);
+        QTRY_VERIFY(!again->isSendRunning());
+        QCOMPARE(again->messageField()->toPlainText(), QStringLiteral("carried"));
+        QCOMPARE(again->selectedFiles(), QStringList({file}));
+        QCOMPARE(again->selectedImages(), QStringList());
+        const auto sent = json::parse(chat->peer().received(event).constLast().toUtf8());
+        QVERIFY(sent && sent->is_object());
+        const ChatMessageBody next =
+            ChatMessageEntry::parse(boost::json::object{{"message", sent->as_object().at("data").as_object().at("message")}}).message;
+        QCOMPARE(next.text(), QStringLiteral("next"));
+        QCOMPARE(next.photoCount(), 1);
+        QCOMPARE(next.documentCount(), 0);
+        QCOMPARE(pendingCount(*again), 1);
     }
 
     void everyEndOfASend_data()
