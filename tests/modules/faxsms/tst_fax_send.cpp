@@ -303,12 +303,14 @@ private slots:
         server.clearRequests();
 
         const qsizetype bars = session.bars.size();
+        const testsupport::RepliesSeen replies(server);
         static_cast<QAbstractButton*>(control->sendButton())->click();
         QWidget* dialog = nullptr;
         QTRY_VERIFY((dialog = session.root->findChild<QWidget*>("uploadingDialog")));
         QTRY_COMPARE(server.requestsTo("api/convertImagesToPdf").size(), 1);
         if (!timesOut) {
-            testsupport::settle(100);
+            // The stop comes once the client has the photo's answer: the next send then need not store it again.
+            QVERIFY(replies.waitFor("api/convertImagesToPdf"));
             if (stop == "cancelled")
                 dialog->findChild<QPushButton*>("cancelUpload")->click();
             else
