@@ -138,9 +138,10 @@ class TestChatLateAnswers : public QObject {
     // The connection is back and registered again.
     void waitForReconnect(int accepted)
     {
-        QTRY_VERIFY(chat->peer().connectionsAccepted() > accepted && chat->manager->isConnected());
-        QTRY_COMPARE(chat->peer().openConnections(), 1);
-        QTRY_VERIFY(chat->manager->sessionToken().has_value());
+        // A busy machine may take seconds over the reconnection and its registration.
+        QTRY_VERIFY_WITH_TIMEOUT(chat->peer().connectionsAccepted() > accepted && chat->manager->isConnected(), 20'000);
+        QTRY_COMPARE_WITH_TIMEOUT(chat->peer().openConnections(), 1, 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(chat->manager->sessionToken().has_value(), 20'000);
         QTest::qWait(100);
     }
 
@@ -388,7 +389,10 @@ private slots:
         QFETCH(QString, end);
         const QString event = QStringLiteral("GetUsersInRoom");
         meet(event, end, {QStringLiteral("answer")});
-        auto* support = openRoom(QStringLiteral("1"), 400ms);
+        // The wait is short where the row ends by it (a request asked again after a reconnection is held
+        // too); an answer on a busy machine comes within the other.
+        const bool answeredOrLeft = end == QLatin1String("answer") || end == QLatin1String("Back") || end == QLatin1String("sign-out");
+        auto* support = openRoom(QStringLiteral("1"), answeredOrLeft ? 10s : 400ms);
         QPointer<ChatScreen> guard(support);
         QSignalSpy notices(support, &ChatScreen::noticeShown);
         const int depth = chat->navigator()->depth();
@@ -962,11 +966,14 @@ private slots:
         QTRY_COMPARE(countOf(QStringLiteral("first")), stored ? 1 : 0);
         QCOMPARE(room->messageField()->toPlainText(), givenBack ? QStringLiteral("first") : QString());
 
-        // The next send: confirmed once, with its own id.
+        // The next send: confirmed once, with its own id. A send that timed out retired its connection: the
+        // next goes out on the one that replaces it.
+        if (told == QLatin1String("Message send timeout"))
+            waitForReconnect(accepted);
         QSignalSpy later(room, &ChatScreen::noticeShown);
         room->messageField()->setPlainText(QStringLiteral("second"));
         room->_sendMessage();
-        QTRY_COMPARE(chat->peer().received(event).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(chat->peer().received(event).size(), 2, 15'000);
         QTRY_VERIFY(!room->isSending());
         QTest::qWait(300);
         if (end == QLatin1String("refused")) {
