@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -847,7 +848,7 @@ void ChatMessageView::doItemsLayout()
         return;
     }
     layingOut_ = true;
-    placedWidth_ = viewport()->width();
+    placedWidth_ = widthToLayOutAt();
     QListView::doItemsLayout();
     // The scroll bar came or went as the rows were laid out, and the viewport has another width: they are laid
     // out again at the width left (it settles at once: narrower rows are taller, wider ones shorter).
@@ -865,6 +866,20 @@ void ChatMessageView::doItemsLayout()
     layingOut_ = false;
     measureRowsInView();
     placeAudioPlayers();
+}
+
+int ChatMessageView::widthToLayOutAt() const
+{
+    const int width = viewport()->width();
+    const QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || bar->isVisibleTo(this) ||
+        style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
+        return width;
+    // No row is lower than its bubble's padding and the gap below it.
+    constexpr int lowestRow = 2 * inner + rowGap;
+    if (qint64(model_->rowCount()) * lowestRow <= viewport()->height())
+        return width;
+    return std::max(0, width - bar->sizeHint().width());
 }
 
 ChatMessageView::Place ChatMessageView::place()
