@@ -178,6 +178,36 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
     } while (start < to);
 }
 
+const BubbleText::EmojiWord& BubbleText::emojiWord(QStringView word, char32_t letter) const
+{
+    // A letter of no script (none) is told apart from every script's.
+    const int script = letter ? int(QChar::script(letter)) : -1;
+    const size_t key = qHash(word, size_t(script));
+    if (const auto it = emojiWords_.constFind(key); it != emojiWords_.constEnd() && it->script == script && it->text == word)
+        return *it;
+    if (emojiWords_.size() >= 5'000)
+        emojiWords_.clear();
+    EmojiWord made{word.toString(), script, false, {}};
+    // The letter before each of its clusters: the word's own letters take over from the one before it.
+    char32_t last = letter;
+    made.drawn = bubble::eachLetter(word, [&](qsizetype at, QStringView cluster) {
+        const char32_t before = last;
+        bubble::Scripts own(cluster);
+        own.pass(cluster);
+        if (const char32_t c = own.letter())
+            last = c;
+        // An emoji drawn by outline fonts alone may kern or shape with what stands beside it.
+        const bool emoji = bubble::isEmoji(cluster) && colourAlone(cluster) != Colour::None &&
+            (!before || QChar::script(before) == QChar::Script_Latin || drawnInColour(cluster, before));
+        if (emoji)
+            made.letters.push_back({at, cluster.size(), advanceOf(cluster)});
+        return emoji;
+    });
+    if (!made.drawn)
+        made.letters.clear();
+    return *emojiWords_.insert(key, std::move(made));
+}
+
 // Greedy over the places the line-breaking rules allow a break, as a text layout breaks: a line takes what
 // fits with the spaces between, the spaces it ends with do not count, and an emoji sequence wider than a line
 // is broken between its emoji. Each emoji, and each word that breaks only after its spaces, is shaped once
@@ -225,17 +255,13 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
             if (pieces.back().advance > width)
                 return false;
             scripts.pass(word);
-        } else if (!bubble::eachLetter(word, [&](qsizetype c, QStringView cluster) {
-                       const char32_t letter = scripts.letter();
-                       scripts.pass(cluster);
-                       // An emoji drawn by outline fonts alone may kern or shape with what stands beside it.
-                       const bool emoji = bubble::isEmoji(cluster) && colourAlone(cluster) != Colour::None &&
-                           (!letter || QChar::script(letter) == QChar::Script_Latin || drawnInColour(cluster, letter));
-                       if (emoji)
-                           pieces.push_back({at + c, at + c + cluster.size(), advance(cluster), false});
-                       return emoji;
-                   })) {
-            return false;
+        } else {
+            const EmojiWord& emoji = emojiWord(word, scripts.letter());
+            if (!emoji.drawn)
+                return false;
+            for (const EmojiWord::Letter& letter : emoji.letters)
+                pieces.push_back({at + letter.start, at + letter.start + letter.length, letter.advance, false});
+            scripts.pass(word);
         }
         at = end;
     }

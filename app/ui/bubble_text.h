@@ -97,6 +97,7 @@ public:
         pieces_.clear();
         measured_.clear();
         colourAfter_.clear();
+        emojiWords_.clear();
     }
     // The same, when `event` tells a list that its colours, style, font, language or screen changed.
     void dropPaintedOn(const QEvent* event) const;
@@ -283,6 +284,22 @@ private:
     mutable QCache<std::pair<int, QString>, bool> colourAfter_{1'000};
     // The lines with emoji measured and not painted yet, by their text and direction: their glyphs and width.
     mutable QCache<std::pair<QString, bool>, Arranged> measured_{2'000};
+    // A word of emoji as a paragraph broken by its clusters takes it: its letters (each where it starts, its length
+    // and advance), or none where one of them is not an emoji drawn as it is alone. Kept by the word and the script of
+    // the letter before it: a room of thousands of messages, or a message of millions of emoji, meets each many times.
+    struct EmojiWord {
+        QString text;
+        int script = 0;
+        bool drawn = false;
+        struct Letter {
+            qsizetype start = 0;
+            qsizetype length = 0;
+            qreal advance = 0;
+        };
+        std::vector<Letter> letters;
+    };
+    const EmojiWord& emojiWord(QStringView word, char32_t letter) const;
+    mutable QHash<size_t, EmojiWord> emojiWords_;
 };
 
 } // namespace ui
