@@ -25,6 +25,9 @@ QStringView withoutTrailingSpaces(const QString& text, qsizetype start, qsizetyp
 QTextLine layOutLine(QTextLayout& layout, const QFont& font, bool rightToLeft)
 {
     layout.setFont(font);
+    // The glyphs shaped to lay the line out are kept for its glyph runs and its paint: else the layout lets go of
+    // them as it ends, and shapes the line again for each run asked of it.
+    layout.setCacheEnabled(true);
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
