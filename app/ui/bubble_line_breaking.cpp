@@ -185,7 +185,7 @@ const BubbleText::EmojiWord& BubbleText::emojiWord(QStringView word, char32_t le
     const size_t key = qHash(word, size_t(script));
     if (const auto it = emojiWords_.constFind(key); it != emojiWords_.constEnd() && it->script == script && it->text == word)
         return *it;
-    if (emojiWords_.size() >= 5'000)
+    if (emojiWords_.size() >= 1'000)
         emojiWords_.clear();
     EmojiWord made{word.toString(), script, false, {}};
     // The letter before each of its clusters: the word's own letters take over from the one before it.

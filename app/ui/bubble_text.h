@@ -89,22 +89,19 @@ public:
                    const QPoint& point) const;
     // Lets go of the painted lines and glyphs: a list calls it when its width, its colours, its language, its
     // font or its screen change, when the lines it painted will not be painted again.
-    void dropPainted() const
-    {
-        painted_.clear();
-        glyphs_.clear();
-        decoders_.clear();
-        pieces_.clear();
-        measured_.clear();
-        colourAfter_.clear();
-        emojiWords_.clear();
-    }
+    void dropPainted() const { dropPainted(false); }
+    // The same when only the lines break anew (a list's width changed) or a list closed: what any line draws again
+    // is kept within small budgets (the images of the colour emoji drawn last, the pieces of lines laid out last, how
+    // emoji are drawn beside each script), so that the lines broken or opened next do not decode or shape it again.
+    void dropLines() const { dropPainted(true); }
     // The same, when `event` tells a list that its colours, style, font, language or screen changed.
     void dropPaintedOn(const QEvent* event) const;
-    // The same, once `list` is gone: a screen closed gives back the memory its lines and emoji took.
+    // dropLines(), once `list` is gone, and the widths of the lines it measured: a screen closed gives back the memory
+    // its lines and emoji took (what Qt decoded emoji from included), but for what dropLines() keeps.
     void dropPaintedWith(const QObject* list) const;
 
 private:
+    void dropPainted(bool keepingPieces) const;
     // Widths of texts, looked up by their hash and compared in place: no copy of a text already
     // measured. Emptied when it holds `limit` texts.
     class WidthCache {
@@ -113,6 +110,7 @@ private:
             : limit_(limit)
         {
         }
+        void clear() { widths_.clear(); }
         qreal width(QStringView text, bool rightToLeft, const auto& measure)
         {
             if (widths_.size() >= limit_)

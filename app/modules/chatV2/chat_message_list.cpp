@@ -811,7 +811,7 @@ void ChatMessageView::resizeEvent(QResizeEvent* event)
     // top keeps its place, read from the rows as they were placed before the width changed.
     const bool refit = !layingOut_ && placedWidth_ >= 0 && viewport()->width() != placedWidth_;
     if (event->oldSize().width() != event->size().width())
-        bubbleText().dropPainted(); // the lines break anew
+        bubbleText().dropLines(); // the lines break anew
     const Place before = refit ? place() : Place();
     const bool wasLayingOut = std::exchange(layingOut_, true);
     QListView::resizeEvent(event);
