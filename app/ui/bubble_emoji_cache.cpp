@@ -112,7 +112,12 @@ BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, const QByte
                                                qreal pixelRatio) const
 {
     const QRawFont font = run.rawFont();
-    GlyphKey key{identity, font.pixelSize(), glyph, fraction, pixelRatio};
+    // The painter places a colour glyph by its pen position in 64ths of a device pixel, from the pixel below it
+    // across and from the nearest pixel down (it blits the glyph's image there, its fraction across telling which
+    // image): pen positions alike in those are drawn alike, and share one image.
+    const auto sixtyFourths = [](int in1024ths) { return qRound(in1024ths / 16.0); };
+    const QPoint drawnAlike(sixtyFourths(fraction.x()), sixtyFourths(fraction.y()) >= 32 ? 64 : 0);
+    GlyphKey key{identity, font.pixelSize(), glyph, drawnAlike, pixelRatio};
     if (const GlyphImage* kept = glyphs_.object(key))
         return *kept;
     // Decoded by a font of the bubble's own (what Qt keeps of a glyph it drew goes with it), a fresh one once it

@@ -215,8 +215,8 @@ private:
     QString breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const;
 
     // A colour glyph (an emoji of a bitmap font) as the painter draws it, in device pixels, and where that
-    // lies from the device pixel its pen position falls in; kept for each fraction of a pixel (in 1024ths) the
-    // pen position takes there.
+    // lies from the device pixel its pen position falls in; kept for each fraction of a pixel the pen position
+    // takes there, as far as the painter tells fractions apart (see colourGlyph).
     struct GlyphImage {
         QImage image;
         QPoint offset;
@@ -235,7 +235,7 @@ private:
             return qHashMulti(seed, key.font, key.pixelSize, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
         }
     };
-    // `identity` is the identity of the run's font.
+    // `identity` is the identity of the run's font; `fraction` is in 1024ths of a device pixel.
     GlyphImage colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
     // A colour font the glyphs not kept are drawn with: the same face with an engine of its own, so that what Qt
     // keeps in an engine of the glyphs it drew (the decoded bitmaps) goes with it, and not with the
