@@ -48,6 +48,7 @@ void BubbleText::dropPainted(bool keepingPieces) const
     if (!keepingPieces) {
         colourAfter_.clear();
         emojiWords_.clear();
+        alikeAcross_.clear();
     }
 }
 

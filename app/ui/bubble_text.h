@@ -276,6 +276,9 @@ private:
     mutable QCache<GlyphKey, GlyphImage> glyphs_{8 << 20};
     // The fonts they are drawn with, by the identity and size of the fonts they stand for.
     mutable QHash<std::pair<QByteArray, qreal>, Decoder> decoders_;
+    // Whether a colour font (by its identity, size and the pixel ratio) is drawn alike wherever across a pixel its pen
+    // position falls.
+    mutable QHash<std::pair<QByteArray, std::pair<qreal, qreal>>, bool> alikeAcross_;
     // The pieces of lines laid out, by their text.
     mutable QCache<QString, Piece> pieces_{20'000};
     // Whether an emoji is drawn in colour after a letter, by the letter's script and the emoji.
