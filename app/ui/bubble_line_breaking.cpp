@@ -205,6 +205,9 @@ const BubbleText::EmojiWord& BubbleText::emojiWord(QStringView word, char32_t le
     });
     if (!made.drawn)
         made.letters.clear();
+    bubble::Scripts own(word);
+    own.pass(word);
+    made.lastLetter = own.letter();
     return *emojiWords_.insert(key, std::move(made));
 }
 
@@ -218,10 +221,6 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
     const QStringView paragraph = QStringView(text).mid(from, to - from);
     if (!std::any_of(paragraph.begin(), paragraph.end(), bubble::mayBeEmoji))
         return false;
-    // Each word without emoji breaks only after its spaces (told before anything is measured).
-    for (const QStringView word : QStringTokenizer(paragraph, u' '))
-        if (std::none_of(word.begin(), word.end(), bubble::mayBeEmoji) && !bubble::plainly(word))
-            return false;
     // The paragraph's pieces: spaces, emoji, and words without emoji, each word whole.
     struct Piece {
         qsizetype start = 0;
@@ -261,7 +260,8 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
                 return false;
             for (const EmojiWord::Letter& letter : emoji.letters)
                 pieces.push_back({at + letter.start, at + letter.start + letter.length, letter.advance, false});
-            scripts.pass(word);
+            if (emoji.lastLetter)
+                scripts.pass(emoji.lastLetter);
         }
         at = end;
     }

@@ -298,6 +298,7 @@ private:
             qreal advance = 0;
         };
         std::vector<Letter> letters;
+        char32_t lastLetter = 0; // its last character of a script of its own, if any
     };
     const EmojiWord& emojiWord(QStringView word, char32_t letter) const;
     mutable QHash<size_t, EmojiWord> emojiWords_;

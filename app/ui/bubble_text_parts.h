@@ -84,6 +84,12 @@ public:
         if (const char32_t c = lastLetter(cluster, false))
             last_ = c;
     }
+    // Walks past a text whose last character of a script of its own is `letter` (0 for none).
+    void pass(char32_t letter)
+    {
+        if (letter)
+            last_ = letter;
+    }
 
 private:
     // The last character of `text` with a script of its own (the first, when `first`), or 0.
@@ -94,7 +100,8 @@ private:
             char32_t c = text.at(at).unicode();
             if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
                 c = QChar::surrogateToUcs4(char16_t(c), text.at(++at).unicode());
-            if (QChar::script(c) > QChar::Script_Common) {
+            // ASCII at a glance: its letters are Latin, the rest of no script.
+            if (c < 0x80 ? (c | 0x20) >= u'a' && (c | 0x20) <= u'z' : QChar::script(c) > QChar::Script_Common) {
                 found = c;
                 if (first)
                     break;
