@@ -823,7 +823,11 @@ void ChatMessageView::resizeEvent(QResizeEvent* event)
 
 void ChatMessageView::changeEvent(QEvent* event)
 {
-    bubbleText().dropPaintedOn(event); // lines painted in other colours, words or letters are not painted again
+    // Lines painted in other colours, words or letters are not painted again. A list off screen (being made, put in
+    // its screen or taken out of it) takes its style and colours from where it is put: its lines do not change with
+    // them, and what the lists before it drew stays for the lines they have in common.
+    if (isVisible())
+        bubbleText().dropPaintedOn(event);
     QListView::changeEvent(event);
 }
 
