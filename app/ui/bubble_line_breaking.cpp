@@ -367,13 +367,8 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
         qreal width = 0;
     };
     static std::vector<Word> words; // a paragraph's words
-    for (qsizetype from = 0;;) {
-        const qsizetype to = std::find_if(text.cbegin() + from, text.cend(),
-                                          [](QChar c) {
-                                              const char16_t u = c.unicode();
-                                              return u <= u'\r' ? u == u'\n' || u == u'\r' : u >= 0x2028 && u <= 0x2029;
-                                          }) -
-            text.cbegin();
+    // The lines of the paragraph [from, to).
+    const auto breakParagraph = [&](qsizetype from, qsizetype to) {
         // The paragraph's lines, kept until it is known to need no text layout.
         const BubbleTextSize before = size;
         const std::size_t linesBefore = lines ? lines->size() : 0;
@@ -432,6 +427,28 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
                 estimateByCharacters(paragraph, width, size);
             else
                 breakByLayout(text, from, to, width, rightToLeft, breaking == Breaking::LaidOut, addLine);
+        }
+    };
+    for (qsizetype from = 0;;) {
+        const qsizetype to = std::find_if(text.cbegin() + from, text.cend(),
+                                          [](QChar c) {
+                                              const char16_t u = c.unicode();
+                                              return u <= u'\r' ? u == u'\n' || u == u'\r' : u >= 0x2028 && u <= 0x2029;
+                                          }) -
+            text.cbegin();
+        // An estimate takes a paragraph of hundreds of thousands of characters from its first stretch, in proportion:
+        // as many lines for each as long a stretch (a message of millions of characters is estimated, then broken as it
+        // is shown).
+        constexpr qsizetype sampled = 50'000;
+        if (breaking == Breaking::Estimated && to - from > 2 * sampled) {
+            qsizetype cut = from + sampled;
+            while (cut < to && text.at(cut).isLowSurrogate())
+                ++cut;
+            const BubbleTextSize stretch = breakLines(text.mid(from, cut - from), width, nullptr, Breaking::Estimated);
+            size.lines += int(std::ceil(double(stretch.lines) * double(to - from) / double(cut - from)));
+            size.widest = std::max(size.widest, stretch.widest);
+        } else {
+            breakParagraph(from, to);
         }
         if (to == text.size())
             break;

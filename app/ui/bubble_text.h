@@ -68,7 +68,8 @@ public:
     // other (ideographs, emoji, syllables, a tab, a long token) between the places the line-breaking rules
     // allow, from the advances of the words of letters there, kept per word, and of the other characters, kept
     // per character (a sign after a letter as that letter's fonts draw it): no line is shaped, and no emoji is
-    // drawn or decoded but the first time it is met.
+    // drawn or decoded but the first time it is met. A paragraph of hundreds of thousands of characters is taken in
+    // proportion to its first stretch.
     BubbleTextSize estimateText(const QString& text, int width) const;
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
