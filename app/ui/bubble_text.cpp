@@ -43,8 +43,8 @@ void BubbleText::dropPainted(bool keepingPieces) const
     measured_.clear();
     // What the emoji were decoded from (Qt keeps it in the decoders' engines) goes; their images of a screen or so stay.
     decoders_.clear();
-    trim(glyphs_, 256 << 10);
-    trim(pieces_, 256);
+    trim(glyphs_, 128 << 10);
+    trim(pieces_, 128);
     if (!keepingPieces) {
         colourAfter_.clear();
         emojiWords_.clear();
