@@ -117,11 +117,11 @@ private:
 
 // Whether a character may start or join an emoji: a surrogate of the planes of pictographs, a symbol of the
 // arrows to the miscellaneous symbols, a variation selector for emoji or a keycap.
-inline bool mayBeEmoji(QChar c)
-{
+// (A function object: an algorithm given it tests each character in place.)
+inline constexpr auto mayBeEmoji = [](QChar c) {
     const char16_t u = c.unicode();
     return (u >= 0xD83C && u <= 0xD83E) || (u >= 0x2190 && u <= 0x2BFF) || u == 0xFE0F || u == 0x20E3;
-}
+};
 // Whether a letter with what joins it (a grapheme cluster) is an emoji or a pictographic symbol: drawn by a
 // font that neither kerns nor joins it to what stands beside it, so a line of them is as wide as they are
 // one by one.
