@@ -178,6 +178,14 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
     } while (start < to);
 }
 
+qreal BubbleText::wordAdvance(QStringView word, bool estimated) const
+{
+    if (!isNumber(word))
+        return advanceOf(word);
+    // Nearly every number is a word not met before: none is kept (a room of thousands of messages would keep each).
+    return estimated ? numberAdvance(word) : metricsF_.horizontalAdvance(word.toString());
+}
+
 const BubbleText::EmojiWord& BubbleText::emojiWord(QStringView word, char32_t letter) const
 {
     // A letter of no script (none) is told apart from every script's.
@@ -250,7 +258,7 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
             // broken between its letters by a text layout.
             if (!bubble::plainly(word))
                 return false;
-            pieces.push_back({at, end, estimated && isNumber(word) ? numberAdvance(word) : advance(word), false});
+            pieces.push_back({at, end, wordAdvance(word, estimated), false});
             if (pieces.back().advance > width)
                 return false;
             scripts.pass(word);
@@ -346,7 +354,6 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
     // How far the sum of a line's word advances may be from the line's painted width.
     constexpr qreal shapingSlack = 2;
     constexpr qsizetype longWord = 200;
-    const auto advance = [&](QStringView word) { return advanceOf(word); };
     const qreal space = metricsF_.horizontalAdvance(QLatin1Char(' '));
     const bool rightToLeft = text.isRightToLeft();
     // Lines measured as painted are kept too: a list measured again at a width it had meets them again.
@@ -387,9 +394,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
                 break;
             // A word of hundreds of characters is wider than any bubble, or nearly: no advance of it is kept. An
             // estimate takes a number (nearly every one a new word) from its digits.
-            const qreal w = word.size() > longWord                  ? width + 1
-                : breaking == Breaking::Estimated && isNumber(word) ? numberAdvance(word)
-                                                                    : advance(word);
+            const qreal w = word.size() > longWord ? width + 1 : wordAdvance(word, breaking == Breaking::Estimated);
             byLayout = w > width;
             const qsizetype start = word.data() - text.constData();
             words.push_back({start, start + word.size(), w});

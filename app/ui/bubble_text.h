@@ -159,6 +159,8 @@ private:
     qreal numberAdvance(QStringView number) const;
     // The advance of a word, a letter or a few, shaped alone (kept by its text).
     qreal advanceOf(QStringView piece) const;
+    // The advance of a word of a line: a number's is not kept, and an estimate takes it from its digits.
+    qreal wordAdvance(QStringView word, bool estimated) const;
     // The advance of `c`, a sign of no script of its own (`alone` wide alone) or a mark no font draws, after
     // `letter`: a text layout draws it by the fonts of the letter's script, which for some scripts (Devanagari,
     // Tamil, ...) are only those that shape that script.
