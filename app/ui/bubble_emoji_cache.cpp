@@ -112,7 +112,16 @@ BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, const QByte
                                                qreal pixelRatio) const
 {
     const QRawFont font = run.rawFont();
-    GlyphKey key{identity, font.pixelSize(), glyph, fraction, pixelRatio};
+    // The painter places a colour glyph by its pen position in 64ths of a device pixel, from the pixel below it
+    // across and from the nearest pixel down (it blits the glyph's image there, its fraction across telling which
+    // image, if any does): pen positions alike in those are drawn alike, and share one image.
+    const auto sixtyFourths = [](int in1024ths) { return qRound(in1024ths / 16.0); };
+    const int across = sixtyFourths(fraction.x());
+    const int down = sixtyFourths(fraction.y()) >= 32 ? 64 : 0;
+    const std::pair drawing{identity, std::pair{font.pixelSize(), pixelRatio}};
+    const auto alike = alikeAcross_.constFind(drawing);
+    const bool anywhereAcross = alike != alikeAcross_.constEnd() && *alike;
+    GlyphKey key{identity, font.pixelSize(), glyph, QPoint(anywhereAcross ? across / 64 * 64 : across, down), pixelRatio};
     if (const GlyphImage* kept = glyphs_.object(key))
         return *kept;
     // Decoded by a font of the bubble's own (what Qt keeps of a glyph it drew goes with it), a fresh one once it
@@ -122,26 +131,47 @@ BubbleText::GlyphImage BubbleText::colourGlyph(const QGlyphRun& run, const QByte
     if (!decoder.font.isValid() || (!decoder.drawn.contains(inRatio) && decoder.drawn.size() >= Decoder::kept))
         decoder = {bubble::decoderOf(font), {}};
     decoder.drawn.insert(inRatio);
-    // Drawn once by the painter, its pen position as far into a device pixel as where it is copied to, then
-    // cut to its ink.
+    // Drawn by the painter, its pen position as far into a device pixel as where it is copied to, then cut to its
+    // ink.
     const int room = int(std::ceil(2 * std::max<qreal>(font.pixelSize(), 1) * pixelRatio)) + 4;
-    QImage drawn(2 * room, 2 * room, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter painter(&drawn);
-        painter.setWorldTransform(QTransform::fromScale(pixelRatio, pixelRatio) *
-                                  QTransform::fromTranslate(room + fraction.x() / 1024.0, room + fraction.y() / 1024.0));
-        QGlyphRun one;
-        one.setRawFont(decoder.font);
-        one.setGlyphIndexes({glyph});
-        one.setPositions({QPointF(0, 0)});
-        painter.drawGlyphRun(QPointF(0, 0), one);
+    const auto drawnAt = [&](const QPoint& in1024ths) {
+        QImage drawn(2 * room, 2 * room, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            painter.setWorldTransform(QTransform::fromScale(pixelRatio, pixelRatio) *
+                                      QTransform::fromTranslate(room + in1024ths.x() / 1024.0, room + in1024ths.y() / 1024.0));
+            QGlyphRun one;
+            one.setRawFont(decoder.font);
+            one.setGlyphIndexes({glyph});
+            one.setPositions({QPointF(0, 0)});
+            painter.drawGlyphRun(QPointF(0, 0), one);
+        }
+        GlyphImage out;
+        if (const QRect ink = bubble::inkOf(drawn); !ink.isEmpty()) {
+            out.image = drawn.copy(ink);
+            out.offset = ink.topLeft() - QPoint(room, room);
+        }
+        return out;
+    };
+    if (alike == alikeAcross_.constEnd()) {
+        // Whether this font is drawn alike wherever across a pixel its pen position falls (the painter keeps one image
+        // of a glyph for all places in a pixel, or for each of a few): told once for each size and pixel ratio, from a
+        // glyph drawn at eight places across a pixel.
+        const GlyphImage first = drawnAt(QPoint(0, fraction.y()));
+        bool same = true;
+        for (int at = 8; at < 64 && same; at += 8) {
+            const GlyphImage other = drawnAt(QPoint(at * 16, fraction.y()));
+            same = other.offset == first.offset && other.image == first.image;
+        }
+        alikeAcross_.insert(drawing, same);
+        if (same) {
+            key.fraction.setX(across / 64 * 64);
+            if (const GlyphImage* kept = glyphs_.object(key))
+                return *kept;
+        }
     }
-    GlyphImage out;
-    if (const QRect ink = bubble::inkOf(drawn); !ink.isEmpty()) {
-        out.image = drawn.copy(ink);
-        out.offset = ink.topLeft() - QPoint(room, room);
-    }
+    const GlyphImage out = drawnAt(fraction);
     glyphs_.insert(std::move(key), new GlyphImage(out), bubble::costOf(out.image));
     return out;
 }

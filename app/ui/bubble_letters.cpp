@@ -25,6 +25,9 @@ QStringView withoutTrailingSpaces(const QString& text, qsizetype start, qsizetyp
 QTextLine layOutLine(QTextLayout& layout, const QFont& font, bool rightToLeft)
 {
     layout.setFont(font);
+    // The glyphs shaped to lay the line out are kept for its glyph runs and its paint: else the layout lets go of
+    // them as it ends, and shapes the line again for each run asked of it.
+    layout.setCacheEnabled(true);
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -198,14 +201,6 @@ QTextLayout::FormatRange spacedOut(qsizetype start, qsizetype length, qreal by)
     range.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
     range.format.setFontLetterSpacing(by);
     return range;
-}
-
-// Whether a character may start or join an emoji: a surrogate of the planes of pictographs, a symbol of the
-// arrows to the miscellaneous symbols, a variation selector for emoji or a keycap.
-bool mayBeEmoji(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0xD83C && u <= 0xD83E) || (u >= 0x2190 && u <= 0x2BFF) || u == 0xFE0F || u == 0x20E3;
 }
 
 // Whether a letter with what joins it (a grapheme cluster) is an emoji or a pictographic symbol: drawn by a

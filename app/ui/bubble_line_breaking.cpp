@@ -178,6 +178,47 @@ void BubbleText::breakByLayout(const QString& text, qsizetype from, qsizetype to
     } while (start < to);
 }
 
+qreal BubbleText::wordAdvance(QStringView word, bool estimated) const
+{
+    if (!isNumber(word))
+        return advanceOf(word);
+    // Nearly every number is a word not met before: none is kept (a room of thousands of messages would keep each).
+    return estimated ? numberAdvance(word) : metricsF_.horizontalAdvance(word.toString());
+}
+
+const BubbleText::EmojiWord& BubbleText::emojiWord(QStringView word, char32_t letter) const
+{
+    // A letter of no script (none) is told apart from every script's.
+    const int script = letter ? int(QChar::script(letter)) : -1;
+    const size_t key = qHash(word, size_t(script));
+    if (const auto it = emojiWords_.constFind(key); it != emojiWords_.constEnd() && it->script == script && it->text == word)
+        return *it;
+    if (emojiWords_.size() >= 1'000)
+        emojiWords_.clear();
+    EmojiWord made{word.toString(), script, false, {}};
+    // The letter before each of its clusters: the word's own letters take over from the one before it.
+    char32_t last = letter;
+    made.drawn = bubble::eachLetter(word, [&](qsizetype at, QStringView cluster) {
+        const char32_t before = last;
+        bubble::Scripts own(cluster);
+        own.pass(cluster);
+        if (const char32_t c = own.letter())
+            last = c;
+        // An emoji drawn by outline fonts alone may kern or shape with what stands beside it.
+        const bool emoji = bubble::isEmoji(cluster) && colourAlone(cluster) != Colour::None &&
+            (!before || QChar::script(before) == QChar::Script_Latin || drawnInColour(cluster, before));
+        if (emoji)
+            made.letters.push_back({at, cluster.size(), advanceOf(cluster)});
+        return emoji;
+    });
+    if (!made.drawn)
+        made.letters.clear();
+    bubble::Scripts own(word);
+    own.pass(word);
+    made.lastLetter = own.letter();
+    return *emojiWords_.insert(key, std::move(made));
+}
+
 // Greedy over the places the line-breaking rules allow a break, as a text layout breaks: a line takes what
 // fits with the spaces between, the spaces it ends with do not count, and an emoji sequence wider than a line
 // is broken between its emoji. Each emoji, and each word that breaks only after its spaces, is shaped once
@@ -188,10 +229,6 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
     const QStringView paragraph = QStringView(text).mid(from, to - from);
     if (!std::any_of(paragraph.begin(), paragraph.end(), bubble::mayBeEmoji))
         return false;
-    // Each word without emoji breaks only after its spaces (told before anything is measured).
-    for (const QStringView word : QStringTokenizer(paragraph, u' '))
-        if (std::none_of(word.begin(), word.end(), bubble::mayBeEmoji) && !bubble::plainly(word))
-            return false;
     // The paragraph's pieces: spaces, emoji, and words without emoji, each word whole.
     struct Piece {
         qsizetype start = 0;
@@ -221,21 +258,18 @@ bool BubbleText::breakByClusters(const QString& text, qsizetype from, qsizetype 
             // broken between its letters by a text layout.
             if (!bubble::plainly(word))
                 return false;
-            pieces.push_back({at, end, estimated && isNumber(word) ? numberAdvance(word) : advance(word), false});
+            pieces.push_back({at, end, wordAdvance(word, estimated), false});
             if (pieces.back().advance > width)
                 return false;
             scripts.pass(word);
-        } else if (!bubble::eachLetter(word, [&](qsizetype c, QStringView cluster) {
-                       const char32_t letter = scripts.letter();
-                       scripts.pass(cluster);
-                       // An emoji drawn by outline fonts alone may kern or shape with what stands beside it.
-                       const bool emoji = bubble::isEmoji(cluster) && colourAlone(cluster) != Colour::None &&
-                           (!letter || QChar::script(letter) == QChar::Script_Latin || drawnInColour(cluster, letter));
-                       if (emoji)
-                           pieces.push_back({at + c, at + c + cluster.size(), advance(cluster), false});
-                       return emoji;
-                   })) {
-            return false;
+        } else {
+            const EmojiWord& emoji = emojiWord(word, scripts.letter());
+            if (!emoji.drawn)
+                return false;
+            for (const EmojiWord::Letter& letter : emoji.letters)
+                pieces.push_back({at + letter.start, at + letter.start + letter.length, letter.advance, false});
+            if (emoji.lastLetter)
+                scripts.pass(emoji.lastLetter);
         }
         at = end;
     }
@@ -320,7 +354,6 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
     // How far the sum of a line's word advances may be from the line's painted width.
     constexpr qreal shapingSlack = 2;
     constexpr qsizetype longWord = 200;
-    const auto advance = [&](QStringView word) { return advanceOf(word); };
     const qreal space = metricsF_.horizontalAdvance(QLatin1Char(' '));
     const bool rightToLeft = text.isRightToLeft();
     // Lines measured as painted are kept too: a list measured again at a width it had meets them again.
@@ -341,13 +374,8 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
         qreal width = 0;
     };
     static std::vector<Word> words; // a paragraph's words
-    for (qsizetype from = 0;;) {
-        const qsizetype to = std::find_if(text.cbegin() + from, text.cend(),
-                                          [](QChar c) {
-                                              const char16_t u = c.unicode();
-                                              return u <= u'\r' ? u == u'\n' || u == u'\r' : u >= 0x2028 && u <= 0x2029;
-                                          }) -
-            text.cbegin();
+    // The lines of the paragraph [from, to).
+    const auto breakParagraph = [&](qsizetype from, qsizetype to) {
         // The paragraph's lines, kept until it is known to need no text layout.
         const BubbleTextSize before = size;
         const std::size_t linesBefore = lines ? lines->size() : 0;
@@ -366,9 +394,7 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
                 break;
             // A word of hundreds of characters is wider than any bubble, or nearly: no advance of it is kept. An
             // estimate takes a number (nearly every one a new word) from its digits.
-            const qreal w = word.size() > longWord                  ? width + 1
-                : breaking == Breaking::Estimated && isNumber(word) ? numberAdvance(word)
-                                                                    : advance(word);
+            const qreal w = word.size() > longWord ? width + 1 : wordAdvance(word, breaking == Breaking::Estimated);
             byLayout = w > width;
             const qsizetype start = word.data() - text.constData();
             words.push_back({start, start + word.size(), w});
@@ -406,6 +432,28 @@ BubbleTextSize BubbleText::breakLines(const QString& text, int width, std::vecto
                 estimateByCharacters(paragraph, width, size);
             else
                 breakByLayout(text, from, to, width, rightToLeft, breaking == Breaking::LaidOut, addLine);
+        }
+    };
+    for (qsizetype from = 0;;) {
+        const qsizetype to = std::find_if(text.cbegin() + from, text.cend(),
+                                          [](QChar c) {
+                                              const char16_t u = c.unicode();
+                                              return u <= u'\r' ? u == u'\n' || u == u'\r' : u >= 0x2028 && u <= 0x2029;
+                                          }) -
+            text.cbegin();
+        // An estimate takes a paragraph of hundreds of thousands of characters from its first stretch, in proportion:
+        // as many lines for each as long a stretch (a message of millions of characters is estimated, then broken as it
+        // is shown).
+        constexpr qsizetype sampled = 50'000;
+        if (breaking == Breaking::Estimated && to - from > 2 * sampled) {
+            qsizetype cut = from + sampled;
+            while (cut < to && text.at(cut).isLowSurrogate())
+                ++cut;
+            const BubbleTextSize stretch = breakLines(text.mid(from, cut - from), width, nullptr, Breaking::Estimated);
+            size.lines += int(std::ceil(double(stretch.lines) * double(to - from) / double(cut - from)));
+            size.widest = std::max(size.widest, stretch.widest);
+        } else {
+            breakParagraph(from, to);
         }
         if (to == text.size())
             break;

@@ -25,7 +25,31 @@ BubbleText::BubbleText(const QFont& font)
 
 void BubbleText::dropPaintedWith(const QObject* list) const
 {
-    QObject::connect(list, &QObject::destroyed, [this] { dropPainted(); });
+    QObject::connect(list, &QObject::destroyed, [this] {
+        dropLines();
+        lineWidths_.clear();
+    });
+}
+
+void BubbleText::dropPainted(bool keepingPieces) const
+{
+    // A cache trimmed to `kept`, the least recently used going first.
+    const auto trim = [keepingPieces](auto& cache, qsizetype kept) {
+        const qsizetype budget = cache.maxCost();
+        cache.setMaxCost(keepingPieces ? kept : 0);
+        cache.setMaxCost(budget);
+    };
+    painted_.clear();
+    measured_.clear();
+    // What the emoji were decoded from (Qt keeps it in the decoders' engines) goes; their images of a screen or so stay.
+    decoders_.clear();
+    trim(glyphs_, 128 << 10);
+    trim(pieces_, 128);
+    if (!keepingPieces) {
+        colourAfter_.clear();
+        emojiWords_.clear();
+        alikeAcross_.clear();
+    }
 }
 
 void BubbleText::dropPaintedOn(const QEvent* event) const

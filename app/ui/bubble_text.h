@@ -68,7 +68,8 @@ public:
     // other (ideographs, emoji, syllables, a tab, a long token) between the places the line-breaking rules
     // allow, from the advances of the words of letters there, kept per word, and of the other characters, kept
     // per character (a sign after a letter as that letter's fonts draw it): no line is shaped, and no emoji is
-    // drawn or decoded but the first time it is met.
+    // drawn or decoded but the first time it is met. A paragraph of hundreds of thousands of characters is taken in
+    // proportion to its first stretch.
     BubbleTextSize estimateText(const QString& text, int width) const;
 
     // Paints `lines` of `text` one under another from the top of `box`, each line at the box's leading
@@ -89,21 +90,19 @@ public:
                    const QPoint& point) const;
     // Lets go of the painted lines and glyphs: a list calls it when its width, its colours, its language, its
     // font or its screen change, when the lines it painted will not be painted again.
-    void dropPainted() const
-    {
-        painted_.clear();
-        glyphs_.clear();
-        decoders_.clear();
-        pieces_.clear();
-        measured_.clear();
-        colourAfter_.clear();
-    }
+    void dropPainted() const { dropPainted(false); }
+    // The same when only the lines break anew (a list's width changed) or a list closed: what any line draws again
+    // is kept within small budgets (the images of the colour emoji drawn last, the pieces of lines laid out last, how
+    // emoji are drawn beside each script), so that the lines broken or opened next do not decode or shape it again.
+    void dropLines() const { dropPainted(true); }
     // The same, when `event` tells a list that its colours, style, font, language or screen changed.
     void dropPaintedOn(const QEvent* event) const;
-    // The same, once `list` is gone: a screen closed gives back the memory its lines and emoji took.
+    // dropLines(), once `list` is gone, and the widths of the lines it measured: a screen closed gives back the memory
+    // its lines and emoji took (what Qt decoded emoji from included), but for what dropLines() keeps.
     void dropPaintedWith(const QObject* list) const;
 
 private:
+    void dropPainted(bool keepingPieces) const;
     // Widths of texts, looked up by their hash and compared in place: no copy of a text already
     // measured. Emptied when it holds `limit` texts.
     class WidthCache {
@@ -112,6 +111,7 @@ private:
             : limit_(limit)
         {
         }
+        void clear() { widths_.clear(); }
         qreal width(QStringView text, bool rightToLeft, const auto& measure)
         {
             if (widths_.size() >= limit_)
@@ -159,6 +159,8 @@ private:
     qreal numberAdvance(QStringView number) const;
     // The advance of a word, a letter or a few, shaped alone (kept by its text).
     qreal advanceOf(QStringView piece) const;
+    // The advance of a word of a line: a number's is not kept, and an estimate takes it from its digits.
+    qreal wordAdvance(QStringView word, bool estimated) const;
     // The advance of `c`, a sign of no script of its own (`alone` wide alone) or a mark no font draws, after
     // `letter`: a text layout draws it by the fonts of the letter's script, which for some scripts (Devanagari,
     // Tamil, ...) are only those that shape that script.
@@ -216,8 +218,8 @@ private:
     QString breakingStandIns(QStringView paragraph, QList<QTextLayout::FormatRange>& spacing) const;
 
     // A colour glyph (an emoji of a bitmap font) as the painter draws it, in device pixels, and where that
-    // lies from the device pixel its pen position falls in; kept for each fraction of a pixel (in 1024ths) the
-    // pen position takes there.
+    // lies from the device pixel its pen position falls in; kept for each fraction of a pixel the pen position
+    // takes there, as far as the painter tells fractions apart (see colourGlyph).
     struct GlyphImage {
         QImage image;
         QPoint offset;
@@ -236,7 +238,7 @@ private:
             return qHashMulti(seed, key.font, key.pixelSize, key.glyph, key.fraction.x(), key.fraction.y(), key.pixelRatio);
         }
     };
-    // `identity` is the identity of the run's font.
+    // `identity` is the identity of the run's font; `fraction` is in 1024ths of a device pixel.
     GlyphImage colourGlyph(const QGlyphRun& run, const QByteArray& identity, quint32 glyph, const QPoint& fraction, qreal pixelRatio) const;
     // A colour font the glyphs not kept are drawn with: the same face with an engine of its own, so that what Qt
     // keeps in an engine of the glyphs it drew (the decoded bitmaps) goes with it, and not with the
@@ -277,12 +279,32 @@ private:
     mutable QCache<GlyphKey, GlyphImage> glyphs_{8 << 20};
     // The fonts they are drawn with, by the identity and size of the fonts they stand for.
     mutable QHash<std::pair<QByteArray, qreal>, Decoder> decoders_;
+    // Whether a colour font (by its identity, size and the pixel ratio) is drawn alike wherever across a pixel its pen
+    // position falls.
+    mutable QHash<std::pair<QByteArray, std::pair<qreal, qreal>>, bool> alikeAcross_;
     // The pieces of lines laid out, by their text.
     mutable QCache<QString, Piece> pieces_{20'000};
     // Whether an emoji is drawn in colour after a letter, by the letter's script and the emoji.
     mutable QCache<std::pair<int, QString>, bool> colourAfter_{1'000};
     // The lines with emoji measured and not painted yet, by their text and direction: their glyphs and width.
     mutable QCache<std::pair<QString, bool>, Arranged> measured_{2'000};
+    // A word of emoji as a paragraph broken by its clusters takes it: its letters (each where it starts, its length
+    // and advance), or none where one of them is not an emoji drawn as it is alone. Kept by the word and the script of
+    // the letter before it: a room of thousands of messages, or a message of millions of emoji, meets each many times.
+    struct EmojiWord {
+        QString text;
+        int script = 0;
+        bool drawn = false;
+        struct Letter {
+            qsizetype start = 0;
+            qsizetype length = 0;
+            qreal advance = 0;
+        };
+        std::vector<Letter> letters;
+        char32_t lastLetter = 0; // its last character of a script of its own, if any
+    };
+    const EmojiWord& emojiWord(QStringView word, char32_t letter) const;
+    mutable QHash<size_t, EmojiWord> emojiWords_;
 };
 
 } // namespace ui

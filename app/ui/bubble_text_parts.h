@@ -84,6 +84,12 @@ public:
         if (const char32_t c = lastLetter(cluster, false))
             last_ = c;
     }
+    // Walks past a text whose last character of a script of its own is `letter` (0 for none).
+    void pass(char32_t letter)
+    {
+        if (letter)
+            last_ = letter;
+    }
 
 private:
     // The last character of `text` with a script of its own (the first, when `first`), or 0.
@@ -94,7 +100,8 @@ private:
             char32_t c = text.at(at).unicode();
             if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
                 c = QChar::surrogateToUcs4(char16_t(c), text.at(++at).unicode());
-            if (QChar::script(c) > QChar::Script_Common) {
+            // ASCII at a glance: its letters are Latin, the rest of no script.
+            if (c < 0x80 ? (c | 0x20) >= u'a' && (c | 0x20) <= u'z' : QChar::script(c) > QChar::Script_Common) {
                 found = c;
                 if (first)
                     break;
@@ -110,7 +117,11 @@ private:
 
 // Whether a character may start or join an emoji: a surrogate of the planes of pictographs, a symbol of the
 // arrows to the miscellaneous symbols, a variation selector for emoji or a keycap.
-bool mayBeEmoji(QChar c);
+// (A function object: an algorithm given it tests each character in place.)
+inline constexpr auto mayBeEmoji = [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0xD83C && u <= 0xD83E) || (u >= 0x2190 && u <= 0x2BFF) || u == 0xFE0F || u == 0x20E3;
+};
 // Whether a letter with what joins it (a grapheme cluster) is an emoji or a pictographic symbol: drawn by a
 // font that neither kerns nor joins it to what stands beside it, so a line of them is as wide as they are
 // one by one.

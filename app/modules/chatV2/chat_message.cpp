@@ -7,6 +7,10 @@
 
 #include <boost/json/array.hpp>
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include <QRegularExpression>
 
 namespace {
@@ -96,22 +100,51 @@ std::optional<boost::json::object> base64JsonObject(std::string_view text)
 {
     if (text.empty() || text.size() % 4 != 0)
         return std::nullopt;
-    std::size_t padding = 0;
-    for (const char c : text) {
-        if (c == '=') {
-            ++padding;
-            continue;
+    // The six bits each letter of the alphabet stands for; -1 for any other character. Read four letters at a time
+    // (a room opens with thousands of messages).
+    static constexpr std::array<signed char, 256> sextets = [] {
+        std::array<signed char, 256> values{};
+        values.fill(-1);
+        for (int i = 0; i < 26; ++i) {
+            values[std::size_t('A' + i)] = static_cast<signed char>(i);
+            values[std::size_t('a' + i)] = static_cast<signed char>(26 + i);
         }
-        if (padding > 0 || !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
+        for (int i = 0; i < 10; ++i)
+            values[std::size_t('0' + i)] = static_cast<signed char>(52 + i);
+        values[std::size_t('+')] = 62;
+        values[std::size_t('/')] = 63;
+        return values;
+    }();
+    // Up to two "=" at the end, and nothing else after the letters.
+    std::size_t padding = 0;
+    while (padding < 2 && text[text.size() - 1 - padding] == '=')
+        ++padding;
+    const std::size_t letters = text.size() - padding;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    std::string decoded(text.size() / 4 * 3, '\0');
+    char* out = decoded.data();
+    const std::size_t whole = letters / 4 * 4;
+    for (std::size_t at = 0; at < whole; at += 4) {
+        const int a = sextets[in[at]], b = sextets[in[at + 1]], c = sextets[in[at + 2]], d = sextets[in[at + 3]];
+        if ((a | b | c | d) < 0)
             return std::nullopt;
+        const auto bits = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
+        *out++ = char(bits >> 16);
+        *out++ = char(bits >> 8 & 0xFF);
+        *out++ = char(bits & 0xFF);
     }
-    if (padding > 2)
-        return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
-                                                        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    auto parsed = json::parse(*decoded);
+    // The last group's letters before its "=": three give two bytes, two give one.
+    if (letters > whole) {
+        const int a = sextets[in[whole]], b = sextets[in[whole + 1]], c = padding == 1 ? sextets[in[whole + 2]] : 0;
+        if ((a | b | c) < 0)
+            return std::nullopt;
+        const auto bits = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6;
+        *out++ = char(bits >> 16);
+        if (padding == 1)
+            *out++ = char(bits >> 8 & 0xFF);
+    }
+    decoded.resize(std::size_t(out - decoded.data()));
+    auto parsed = json::parse(std::string_view(decoded));
     if (!parsed || !parsed->is_object())
         return std::nullopt;
     return std::move(parsed->get_object());

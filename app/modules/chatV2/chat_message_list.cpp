@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -810,7 +811,7 @@ void ChatMessageView::resizeEvent(QResizeEvent* event)
     // top keeps its place, read from the rows as they were placed before the width changed.
     const bool refit = !layingOut_ && placedWidth_ >= 0 && viewport()->width() != placedWidth_;
     if (event->oldSize().width() != event->size().width())
-        bubbleText().dropPainted(); // the lines break anew
+        bubbleText().dropLines(); // the lines break anew
     const Place before = refit ? place() : Place();
     const bool wasLayingOut = std::exchange(layingOut_, true);
     QListView::resizeEvent(event);
@@ -822,7 +823,11 @@ void ChatMessageView::resizeEvent(QResizeEvent* event)
 
 void ChatMessageView::changeEvent(QEvent* event)
 {
-    bubbleText().dropPaintedOn(event); // lines painted in other colours, words or letters are not painted again
+    // Lines painted in other colours, words or letters are not painted again. A list off screen (being made, put in
+    // its screen or taken out of it) takes its style and colours from where it is put: its lines do not change with
+    // them, and what the lists before it drew stays for the lines they have in common.
+    if (isVisible())
+        bubbleText().dropPaintedOn(event);
     QListView::changeEvent(event);
 }
 
@@ -847,7 +852,7 @@ void ChatMessageView::doItemsLayout()
         return;
     }
     layingOut_ = true;
-    placedWidth_ = viewport()->width();
+    placedWidth_ = widthToLayOutAt();
     QListView::doItemsLayout();
     // The scroll bar came or went as the rows were laid out, and the viewport has another width: they are laid
     // out again at the width left (it settles at once: narrower rows are taller, wider ones shorter).
@@ -865,6 +870,20 @@ void ChatMessageView::doItemsLayout()
     layingOut_ = false;
     measureRowsInView();
     placeAudioPlayers();
+}
+
+int ChatMessageView::widthToLayOutAt() const
+{
+    const int width = viewport()->width();
+    const QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || bar->isVisibleTo(this) ||
+        style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar))
+        return width;
+    // No row is lower than its bubble's padding and the gap below it.
+    constexpr int lowestRow = 2 * inner + rowGap;
+    if (qint64(model_->rowCount()) * lowestRow <= viewport()->height())
+        return width;
+    return std::max(0, width - bar->sizeHint().width());
 }
 
 ChatMessageView::Place ChatMessageView::place()

@@ -201,6 +201,10 @@ private:
     // The rows laid out again now: the list at its end or its top stays there, else the row `kept` names keeps its
     // place.
     void layOutAgain(const Place& place);
+    // The width the rows are laid out at: the viewport's, less the scroll bar's where the rows surely overflow the
+    // viewport and the bar is not shown yet (so that a room of thousands of rows is laid out once, not again when the
+    // bar comes).
+    int widthToLayOutAt() const;
     void repaintAtMidnight(); // the date labels name the new day
     bool hits(int row, const QRect& part, const QPoint& point) const;
     void requestActionsAt(const QPoint& point);

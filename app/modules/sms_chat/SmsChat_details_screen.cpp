@@ -280,7 +280,7 @@ protected:
         // At another width the bubbles break their texts anew: the rows are laid out again at once, so that
         // each starts where the one above ends.
         if (event->oldSize().width() != event->size().width()) {
-            BubbleDelegate::bubbleText().dropPainted();
+            BubbleDelegate::bubbleText().dropLines();
             scheduleDelayedItemsLayout();
             executeDelayedItemsLayout();
         }

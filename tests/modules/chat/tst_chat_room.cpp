@@ -131,6 +131,13 @@ private slots:
                                     << "hello" << 0;
         QTest::newRow("body object") << "\"" + object + "\""
                                      << "hi" << 2;
+        // An object of each length the last group of four takes: none, two or one "=" after it.
+        QTest::newRow("body object, no padding") << "\"" + base64("{\"text\":\"a\"}") + "\""
+                                                 << "a" << 0;
+        QTest::newRow("body object, two =") << "\"" + base64("{\"text\":\"ab\"}") + "\""
+                                            << "ab" << 0;
+        QTest::newRow("body object, one =") << "\"" + base64("{\"text\":\"abc\"}") + "\""
+                                            << "abc" << 0;
         QTest::newRow("sentence") << "\"" + base64("Good morning, team!") + "\""
                                   << "Good morning, team!" << 0;
         QTest::newRow("json array") << "\"" + base64("[1,2]") + "\""
