@@ -690,6 +690,9 @@ void ChatScreen::_handlePreviousMessages(const boost::json::value* data, bool as
         mergeById(std::move(batch));
         return;
     }
+    // The list may have changed since the page was asked (a deletion put back, a newest page): what it
+    // lists already stays as listed, one entry per id.
+    batch.removeIf([this](const ChatMessageEntry& entry) { return indexOfId(entry.id) >= 0; });
     const qsizetype before = _messages.size();
     if (batch.isEmpty() || _messages.isEmpty() || batch.constLast().sentAt <= _messages.constFirst().sentAt) {
         insertEntriesAt(0, std::move(batch));

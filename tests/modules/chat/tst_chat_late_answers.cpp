@@ -228,6 +228,41 @@ private slots:
         QCOMPARE(countOfId(*room, ids[0]), 0);
     }
 
+    // A page of older messages asked while a deletion was out, answered once the server refused it: the
+    // message came back at the top of the list and the page lists it too; the room shows it once.
+    void pageAskedWhileADeletionWasOutListsItOnce()
+    {
+        QList<QPair<int, QString>> posts;
+        for (int i = 1; i <= 20; ++i)
+            posts.append({2, QStringLiteral("fresh %1").arg(i)});
+        const auto ids = postFresh(posts);
+        QCOMPARE(ids.size(), posts.size());
+        auto* room = openRoom(QStringLiteral("2"));
+        QCOMPARE(room->messages().size(), 20);
+        QCOMPARE(room->messages().constFirst().id, ids[0]);
+        QSignalSpy notices(room, &ChatScreen::noticeShown);
+        chat->peer().setFates([](const QString& event, const boost::json::object&) {
+            using Fate = devserver::ChatPeer::Fate;
+            return event == QLatin1String("DeleteMessageInRoom")  ? Fate::Refused
+                : event == QLatin1String("GetPrevMessagesInRoom") ? Fate::Held
+                                                                  : Fate::Answer;
+        });
+        room->_deleteMessage(room->messages().constFirst());
+        room->_loadPreviousMessages(); // asks for what is older than "fresh 2"
+        QTRY_COMPARE(noticesOf(notices), QStringList({"Failed to delete message"}));
+        QCOMPARE(countOfId(*room, ids[0]), 1);
+        QTRY_COMPARE(chat->peer().received(QStringLiteral("GetPrevMessagesInRoom")).size(), 1);
+        chat->peer().releaseHeld();
+        QTRY_VERIFY(!room->isLoadingMore());
+        QCOMPARE(countOfId(*room, ids[0]), 1);
+        QCOMPARE(room->messages().size(), 39);
+        QSet<QString> shown;
+        for (const auto& entry : room->messages())
+            shown.insert(QString::fromStdString(boost::json::serialize(entry.id)));
+        QCOMPARE(shown.size(), room->messages().size());
+        chat->peer().setFates({});
+    }
+
     // A deletion in doubt of a message older than the room's newest page: the page that ends with it
     // says whether the server still holds it.
     void deletionInDoubtOlderThanTheNewestPage_data()

@@ -79,6 +79,7 @@ class TestChatWalk : public QObject {
     QHash<QString, std::pair<Fate, int>> forced; // the fate (and hold) of the next request of a kind
     QHash<QString, Fate> sendFates;              // the fate of each send the peer had, by its tag
     int connectionEnds = 0;                      // the client's channels gone so far
+    bool registered = true;                      // registered on the channel held since the last one went
     QHash<QString, int> sentAtEnds;              // connectionEnds when each send was tapped
     QStringList noticeTexts;                     // what the open room told, in order
     QStringList problems;
@@ -289,7 +290,17 @@ class TestChatWalk : public QObject {
         QVERIFY(chat->world.signIn(next));
         user = next;
         QVERIFY(chat->connect(next, next == QLatin1String("admin") ? adminChatToken : QStringLiteral("chat-staff-8c2a")));
-        connect(chat->manager.get(), &WebSocketManager::channelGone, this, [this] { ++connectionEnds; });
+        followConnection();
+    }
+
+    void followConnection()
+    {
+        registered = true;
+        connect(chat->manager.get(), &WebSocketManager::channelGone, this, [this] {
+            ++connectionEnds;
+            registered = false;
+        });
+        connect(chat->manager.get(), &WebSocketManager::reregistered, this, [this] { registered = true; });
     }
 
     void act()
@@ -475,14 +486,30 @@ class TestChatWalk : public QObject {
         const auto stored = storedIn(room->roomIdText);
         if (!oldest || std::none_of(stored.begin(), stored.end(), [&](const auto& r) { return r.at("id").as_int64() < *oldest; }))
             return;
-        // A page that misses its wait on a busy machine is asked again by the user's next scroll.
-        for (int scrolls = 0; scrolls < 3 && room && oldestShown() >= oldest; ++scrolls) {
+        // A page that misses its wait (a busy machine's) ends its connection, and a scroll while none is
+        // held asks nothing: the user scrolls again once the room is connected, registered anew and idle.
+        // Only a scroll whose connection held through it has had its chance.
+        int chances = 0;
+        for (int scrolls = 0; scrolls < 12 && chances < 3 && room && oldestShown() >= oldest; ++scrolls) {
+            if (!QTest::qWaitFor([&] { return !room || (registered && busy().isEmpty()); }, 10000)) {
+                problems << QStringLiteral("stuck before a scroll to the top: %1")
+                                .arg(registered ? busy() : QStringLiteral("not registered anew"));
+                return;
+            }
+            if (!room)
+                return;
             log << QStringLiteral("  scroll to the top");
+            const int ends = connectionEnds;
             pageUp();
-            QTest::qWaitFor([&] { return !room || (!room->isLoadingMore() && awaiting() == 0 && chat->manager->sessionToken()); }, 2000);
+            if (QTest::qWaitFor([&] { return !room || (!room->isLoadingMore() && awaiting() == 0); }, 5000) && connectionEnds != ends)
+                continue;
+            ++chances;
         }
         if (room && oldestShown() >= oldest)
-            problems << QStringLiteral("a scroll to the top of room %1 brought nothing older than %2").arg(room->roomIdText).arg(*oldest);
+            problems << QStringLiteral("a scroll to the top of room %1 brought nothing older than %2%3")
+                            .arg(room->roomIdText)
+                            .arg(*oldest)
+                            .arg(chances == 0 ? QStringLiteral(" (each scroll's connection ended)") : QString());
     }
 
     void check()
@@ -616,7 +643,7 @@ private slots:
             setupPosts = 24;
             QTRY_COMPARE(storedIn(QStringLiteral("1")).size(), 24 + 4);
         }
-        connect(chat->manager.get(), &WebSocketManager::channelGone, this, [this] { ++connectionEnds; });
+        followConnection();
         chat->peer().setFates([this](const QString& event, const boost::json::object& frame) { return fateOf(event, frame); });
         for (int step = 1; step <= 32; ++step) {
             act();
