@@ -235,6 +235,9 @@ class TestSavedShownWalk : public QObject {
             return saved;
         }
         screenwalk::settleReads(*world_);
+        // A busy machine may bring the details' lookups after the reads fell quiet: what is shown is read once
+        // nothing on the screen still loads.
+        QTest::qWaitFor([&] { return !shownTexts(navigator->topScreen()).contains(QStringLiteral("Loading..")); }, 20'000);
         saved.shown = shownTexts(navigator->topScreen());
         return saved;
     }
